@@ -1,0 +1,64 @@
+# Moodhurl: make run | make test | make bench | make windows | make fuzz
+SHELL := /bin/bash
+BUILD ?= build
+BUILD_WIN ?= build-win
+JOBS ?= $(shell nproc)
+
+.PHONY: run test bench windows fuzz build deps-run deps-test web \
+        test-unit test-host test-e2e test-window test-wine test-robust clean
+
+run: deps-run build
+	./$(BUILD)/moodhurl
+
+deps-run:
+	scripts/install-deps.sh run
+
+deps-test:
+	scripts/install-deps.sh test
+
+build:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The served tree alone (build/web), for quick page work.
+web:
+	node tools/build-web.mjs $(BUILD)/web
+
+windows:
+	scripts/install-deps.sh test
+	scripts/fetch-httplib.sh $(BUILD_WIN)/third_party
+	cmake -S . -B $(BUILD_WIN) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DHTTPLIB_SINGLE_HEADER_DIR=$(abspath $(BUILD_WIN)/third_party)
+	cmake --build $(BUILD_WIN) -j $(JOBS)
+
+# Every test: unit tests of the page logic, the host against real sockets, the page in Chromium,
+# the host's real window under Xvfb, the Windows build under Wine, and the short robustness runs.
+test: deps-test build windows
+	$(MAKE) test-unit test-host test-e2e test-window test-wine test-robust
+
+test-unit:
+	node --test web/test/
+
+test-host:
+	ctest --test-dir $(BUILD) --output-on-failure
+
+test-e2e:
+	node --test --test-concurrency=1 e2e/
+
+test-window:
+	e2e/host/run.sh $(BUILD)
+
+test-wine:
+	e2e/wine/run.sh $(BUILD) $(BUILD_WIN)
+
+test-robust:
+	@true
+
+bench: deps-test build windows
+	@true
+
+fuzz: deps-test
+	@true
+
+clean:
+	rm -rf $(BUILD) $(BUILD_WIN)

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs what the build (and, with "test", the tests and benchmarks) need on Debian,
+# then the npm packages from the lock file. Quick when everything is already there.
+#   scripts/install-deps.sh run|test
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+profile=${1:-run}
+
+# Build and run: compiler, CMake, the HTTP server library, GTK and WebKitGTK, Node for the web build.
+run_pkgs=(g++ cmake make pkg-config libcpp-httplib-dev libgtk-3-dev libwebkit2gtk-4.1-dev nodejs npm)
+# Tests: GoogleTest, Chromium for the page, Xvfb and X tools for the real window, ImageMagick for
+# screenshots, the Windows cross compiler and Wine, clang's fuzzer runtime, and the benchmark tools.
+test_pkgs=(libgtest-dev chromium xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core
+           g++-mingw-w64-x86-64 wine wine64 dpkg-dev clang libclang-rt-14-dev iproute2
+           nginx wrk hyperfine)
+
+pkgs=("${run_pkgs[@]}")
+[ "$profile" = test ] && pkgs+=("${test_pkgs[@]}")
+
+missing=()
+for p in "${pkgs[@]}"; do
+  # Node may come from another Debian archive under the same package name; any installed one does.
+  if [ "$p" = nodejs ] && command -v node >/dev/null; then continue; fi
+  if [ "$p" = npm ] && command -v npm >/dev/null; then continue; fi
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  echo "Installing Debian packages: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# npm packages, reinstalled only when the lock file changed.
+stamp=node_modules/.lock-stamp
+want=$(sha256sum package-lock.json | cut -d' ' -f1)
+if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$want" ]; then
+  npm ci --no-audit --no-fund
+  echo "$want" > "$stamp"
+fi

@@ -1,0 +1,1 @@
+// Page start-up. Filled in by the game modules.
