@@ -1,0 +1,2 @@
+// Live commentary. Not built yet: events raise nothing.
+export function comment(ev, vars) {}

@@ -1,0 +1,2 @@
+// Synthesised sound effects. Not built yet: every call is silent.
+export function sfx(name) {}

@@ -1,0 +1,27 @@
+// The page's one source of randomness. Everything random (rnd, pick, shake offsets, mark seeds,
+// spawn timers) draws from here, so tests can make a run repeatable with seedRandom().
+let next = Math.random;
+
+// Mulberry32: small, fast, and good enough for gameplay randomness.
+function mulberry32(seed) {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+/** Uniform in [0, 1). */
+export const rand = () => next();
+/** Uniform in [a, b). */
+export const rnd = (a, b) => a + next() * (b - a);
+/** A uniformly chosen element of list. */
+export const pick = (list) => list[Math.floor(next() * list.length)];
+
+/** Makes every later draw repeatable from `seed`; with no seed, back to Math.random. */
+export function seedRandom(seed) {
+  next = seed === undefined ? Math.random : mulberry32(seed);
+}

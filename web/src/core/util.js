@@ -1,0 +1,17 @@
+// Small helpers shared by every module.
+export const TAU = Math.PI * 2;
+
+/** The page element with this id. */
+export const $ = (id) => document.getElementById(id);
+
+/** v limited to [a, b]. */
+export const clamp = (v, a, b) => Math.max(a, Math.min(b, v));
+
+/** Vibrates the device for ms milliseconds where it can; failures are ignored. */
+export function buzz(ms) {
+  try {
+    if (typeof navigator !== 'undefined' && navigator.vibrate) navigator.vibrate(ms);
+  } catch (e) {
+    /* no vibration here */
+  }
+}

@@ -1,0 +1,2 @@
+// Drawing of the bonus balloons. Not built yet.
+export function drawBalloons() {}
