@@ -16,9 +16,11 @@ deps-run:
 deps-test:
 	scripts/install-deps.sh test
 
+# flock: several shells may build the same tree at once.
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD) -j $(JOBS)
+	@mkdir -p $(BUILD)
+	flock $(BUILD)/.lock cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	flock $(BUILD)/.lock cmake --build $(BUILD) -j $(JOBS)
 
 # The served tree alone (build/web), for quick page work.
 web:
