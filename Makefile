@@ -26,12 +26,14 @@ build:
 web:
 	node tools/build-web.mjs $(BUILD)/web
 
+# The Windows executable, cross-built with mingw-w64 (plus the two helpers of the Wine checks).
 windows:
 	scripts/install-deps.sh test
-	scripts/fetch-httplib.sh $(BUILD_WIN)/third_party
-	cmake -S . -B $(BUILD_WIN) -DCMAKE_BUILD_TYPE=Release \
+	@mkdir -p $(BUILD_WIN)
+	flock $(BUILD_WIN)/.lock scripts/fetch-httplib.sh $(BUILD_WIN)/third_party
+	flock $(BUILD_WIN)/.lock cmake -S . -B $(BUILD_WIN) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DHTTPLIB_SINGLE_HEADER_DIR=$(abspath $(BUILD_WIN)/third_party)
-	cmake --build $(BUILD_WIN) -j $(JOBS)
+	flock $(BUILD_WIN)/.lock cmake --build $(BUILD_WIN) -j $(JOBS)
 
 # Every test: unit tests of the page logic, the host against real sockets, the page in Chromium,
 # the host's real window under Xvfb, the Windows build under Wine, and the short robustness runs.

@@ -12,7 +12,7 @@ run_pkgs=(g++ cmake make pkg-config libcpp-httplib-dev libgtk-3-dev libwebkit2gt
 # Tests: GoogleTest, Chromium for the page, Xvfb and X tools for the real window, ImageMagick for
 # screenshots, the Windows cross compiler and Wine, clang's fuzzer runtime, and the benchmark tools.
 test_pkgs=(libgtest-dev chromium xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core
-           g++-mingw-w64-x86-64 wine wine64 dpkg-dev clang libclang-rt-14-dev iproute2
+           g++-mingw-w64-x86-64 wine wine64 dpkg-dev curl clang libclang-rt-14-dev iproute2
            nginx wrk hyperfine)
 
 pkgs=("${run_pkgs[@]}")
