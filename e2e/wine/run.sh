@@ -19,6 +19,7 @@ if [ -z "${MH_WINE_INNER:-}" ]; then
     command -v "$tool" >/dev/null || { echo "wine checks: $tool is missing (make deps-test)"; exit 1; }
   done
   # One run at a time per prefix.
+  mkdir -p "$build_win"
   exec flock "$build_win/.wine.lock" env MH_WINE_INNER=1 \
     xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$0" "$@"
 fi

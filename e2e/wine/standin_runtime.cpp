@@ -70,8 +70,8 @@ struct Stubs {
     for (unsigned i = 0; i < sizeof...(I); ++i) table[i] = stubs[i];
   }
 };
-using Stubs32 = Stubs<0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-                      21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31>;
+using Stubs32 = Stubs<0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                      22, 23, 24, 25, 26, 27, 28, 29, 30, 31>;
 constexpr int kSlots = 32;
 
 const GUID kIidUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
@@ -242,8 +242,9 @@ void build_vtables() {
 }  // namespace
 
 extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
-CreateWebViewEnvironmentWithOptionsInternal(BOOL check_running, int kind, const wchar_t* data_dir,
-                                            IUnknown* options, void* handler) {
+    CreateWebViewEnvironmentWithOptionsInternal(BOOL check_running, int kind,
+                                                const wchar_t* data_dir, IUnknown* options,
+                                                void* handler) {
   build_vtables();
   char dir[1024];
   narrow(data_dir, dir, sizeof(dir));

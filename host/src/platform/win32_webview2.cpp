@@ -2,16 +2,18 @@
 // the way a loader finds it (its registration, its DLL, its environment entry point), through
 // the hand-written declarations in win32/webview2_abi.h. Everything here runs on the main
 // thread, a single-threaded COM apartment.
+// windows.h comes before the other Windows headers.
+// clang-format off
 #include <windows.h>
-
 #include <objbase.h>
+// clang-format on
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/window.h"
 #include "platform/win32/webview2_abi.h"
+#include "platform/window.h"
 
 namespace moodhurl::platform {
 namespace {
@@ -25,8 +27,8 @@ constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
 
 std::wstring widen(const std::string& text) {
   if (text.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                    nullptr, 0);
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring out(static_cast<size_t>(n), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
   return out;
@@ -40,8 +42,8 @@ int floor_half(int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
 std::wstring read_string(HKEY root, const wchar_t* key, const wchar_t* name) {
   wchar_t buf[MAX_PATH * 2];
   DWORD size = sizeof(buf);
-  const LSTATUS status = RegGetValueW(root, key, name, RRF_RT_REG_SZ | RRF_SUBKEY_WOW6432KEY,
-                                      nullptr, buf, &size);
+  const LSTATUS status =
+      RegGetValueW(root, key, name, RRF_RT_REG_SZ | RRF_SUBKEY_WOW6432KEY, nullptr, buf, &size);
   if (status != ERROR_SUCCESS) return {};
   return std::wstring(buf);
 }
@@ -143,8 +145,8 @@ using EnvironmentCompletion =
     Completion<wv::EnvironmentCompletedHandler, wv::EnvironmentCompletedHandlerVtbl,
                wv::Environment, wv::kIidEnvironmentCompletedHandler>;
 using ControllerCompletion =
-    Completion<wv::ControllerCompletedHandler, wv::ControllerCompletedHandlerVtbl,
-               wv::Controller, wv::kIidControllerCompletedHandler>;
+    Completion<wv::ControllerCompletedHandler, wv::ControllerCompletedHandlerVtbl, wv::Controller,
+               wv::kIidControllerCompletedHandler>;
 
 // Holds one reference to a completion for as long as the creating code waits on it.
 template <class C>
@@ -260,9 +262,9 @@ bool Win32Window::attach_web_view() {
   const std::wstring data_dir = widen(settings_.data_dir);
   {
     CompletionRef<EnvironmentCompletion> env;
-    const HRESULT hr = create_environment(TRUE, wv::kRuntimeInstalled,
-                                          data_dir.empty() ? nullptr : data_dir.c_str(), nullptr,
-                                          &env.c->iface);
+    const HRESULT hr =
+        create_environment(TRUE, wv::kRuntimeInstalled,
+                           data_dir.empty() ? nullptr : data_dir.c_str(), nullptr, &env.c->iface);
     if (FAILED(hr)) return false;
     if (!pump_until([&] { return env.c->done; })) return true;  // closed while starting
     environment_.adopt(env.c->take());
@@ -272,8 +274,8 @@ bool Win32Window::attach_web_view() {
   // From here on the runtime was found and started: a failure is fatal.
   {
     CompletionRef<ControllerCompletion> ctl;
-    const HRESULT hr = environment_->vtbl->CreateCoreWebView2Controller(environment_.get(), hwnd_,
-                                                                        &ctl.c->iface);
+    const HRESULT hr =
+        environment_->vtbl->CreateCoreWebView2Controller(environment_.get(), hwnd_, &ctl.c->iface);
     if (FAILED(hr)) die();
     if (!pump_until([&] { return ctl.c->done; })) return true;
     controller_.adopt(ctl.c->take());

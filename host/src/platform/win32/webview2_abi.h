@@ -4,8 +4,11 @@
 // the table reads against the reference. The static_asserts below pin every used slot's index.
 #pragma once
 
+// windows.h comes before the other Windows headers.
+// clang-format off
 #include <windows.h>
 #include <unknwn.h>
+// clang-format on
 
 #include <cstddef>
 
@@ -29,13 +32,17 @@ struct UnknownSlots {
 };
 
 // COREWEBVIEW2_MOVE_FOCUS_REASON
-enum MoveFocusReason : int { kMoveFocusProgrammatic = 0, kMoveFocusNext = 1, kMoveFocusPrevious = 2 };
+enum MoveFocusReason : int {
+  kMoveFocusProgrammatic = 0,
+  kMoveFocusNext = 1,
+  kMoveFocusPrevious = 2
+};
 
 // ICoreWebView2Environment
 struct EnvironmentVtbl {
   UnknownSlots<Environment> unknown;
-  HRESULT(STDMETHODCALLTYPE* CreateCoreWebView2Controller)(Environment*, HWND parent,
-                                                           ControllerCompletedHandler* handler);
+  HRESULT(STDMETHODCALLTYPE* CreateCoreWebView2Controller)
+  (Environment*, HWND parent, ControllerCompletedHandler* handler);
 };
 struct Environment {
   const EnvironmentVtbl* vtbl;
@@ -107,8 +114,8 @@ struct Settings {
 // ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler
 struct EnvironmentCompletedHandlerVtbl {
   UnknownSlots<EnvironmentCompletedHandler> unknown;
-  HRESULT(STDMETHODCALLTYPE* Invoke)(EnvironmentCompletedHandler*, HRESULT error_code,
-                                     Environment* result);
+  HRESULT(STDMETHODCALLTYPE* Invoke)
+  (EnvironmentCompletedHandler*, HRESULT error_code, Environment* result);
 };
 struct EnvironmentCompletedHandler {
   const EnvironmentCompletedHandlerVtbl* vtbl;
@@ -117,8 +124,8 @@ struct EnvironmentCompletedHandler {
 // ICoreWebView2CreateCoreWebView2ControllerCompletedHandler
 struct ControllerCompletedHandlerVtbl {
   UnknownSlots<ControllerCompletedHandler> unknown;
-  HRESULT(STDMETHODCALLTYPE* Invoke)(ControllerCompletedHandler*, HRESULT error_code,
-                                     Controller* result);
+  HRESULT(STDMETHODCALLTYPE* Invoke)
+  (ControllerCompletedHandler*, HRESULT error_code, Controller* result);
 };
 struct ControllerCompletedHandler {
   const ControllerCompletedHandlerVtbl* vtbl;
@@ -131,13 +138,13 @@ constexpr IID kIidEnvironmentCompletedHandler = {
 constexpr IID kIidControllerCompletedHandler = {
     0x6C4819F3, 0xC9B7, 0x4260, {0x81, 0x27, 0xC9, 0xF5, 0xBD, 0xE7, 0xF6, 0x8C}};
 
-// The environment entry point of the runtime's EmbeddedBrowserWebView.dll, as a loader calls it:
-// (check for a running browser instance, runtime kind, user data folder, options, handler).
+// The environment entry point of the runtime's EmbeddedBrowserWebView.dll, called as a loader
+// calls it once it has found the runtime: (TRUE, runtime kind, user data folder, options or
+// null, handler). The flag is passed as a full BOOL, which reads the same as a one-byte bool.
 constexpr char kEnvironmentEntryPoint[] = "CreateWebViewEnvironmentWithOptionsInternal";
 enum RuntimeKind : int { kRuntimeInstalled = 0, kRuntimeEmbedded = 1 };
-using CreateEnvironmentFn = HRESULT(STDMETHODCALLTYPE*)(BOOL check_running_instance,
-                                                        RuntimeKind kind, PCWSTR user_data_folder,
-                                                        IUnknown* options,
+using CreateEnvironmentFn = HRESULT(STDMETHODCALLTYPE*)(BOOL loader_flag, RuntimeKind kind,
+                                                        PCWSTR user_data_folder, IUnknown* options,
                                                         EnvironmentCompletedHandler* handler);
 
 // Where the evergreen runtime registers itself (under HKLM, 32-bit view, and HKCU): the stable
