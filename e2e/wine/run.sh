@@ -15,7 +15,8 @@ build_win=$(realpath "${2:-build-win}")
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ -z "${MH_WINE_INNER:-}" ]; then
-  for tool in wine wineboot wineserver xvfb-run xdotool xwininfo import curl ss; do
+  for tool in wine wineboot wineserver xvfb-run xdotool xwininfo import curl ss \
+              x86_64-w64-mingw32-objdump; do
     command -v "$tool" >/dev/null || { echo "wine checks: $tool is missing (make deps-test)"; exit 1; }
   done
   # One run at a time per prefix.
@@ -60,6 +61,13 @@ for f in "$exe" "$tools/EmbeddedBrowserWebView.dll" "$tools/winctl.exe" "$serve"
     finish
   fi
 done
+
+# --- The executable itself: nothing beside it but Windows ------------------------------------------
+imports=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/{print toupper($3)}' | sort | tr '\n' ' ' | sed 's/ $//')
+extra=$(tr ' ' '\n' <<<"$imports" | grep -vxE 'KERNEL32.DLL|USER32.DLL|ADVAPI32.DLL|OLE32.DLL|SHELL32.DLL|WS2_32.DLL|MSVCRT.DLL|' || true)
+expect "imports system DLLs only ($imports)" "$extra" ""
+# No resources: no icon of its own and no manifest (so no DPI-awareness declaration).
+expect "no resources" "$(x86_64-w64-mingw32-objdump -h "$exe" | grep -c '\.rsrc')" 0
 
 # --- The prefix: made once, reused -------------------------------------------------------------
 wineserver -k 2>/dev/null  # a session left by an interrupted run
@@ -268,6 +276,13 @@ expect "closed: exit status 0" "$status" 0
 expect "closed: web view closed" "$(grep -c '^Close$' "$log")" 1
 if grep -q '^slot ' "$log"; then fail "no call lands in an unused slot" "$(grep '^slot ' "$log" | head -3)"; else pass "no call lands in an unused slot"; fi
 cp "$log" "$out/standin-ok.log"
+
+# Closed while the runtime is still starting: no message, exit status 0.
+start_exe MH_STANDIN_LOG="$win_log" MH_STANDIN_FAIL=never
+wait_for 20 eval '[ "$(windows_named)" -ge 1 ]'
+winctl close >/dev/null
+wait_exit 15
+expect "closed while starting: exit status 0, no message" "$status $(windows_named)" "0 0"
 
 # Failures of the runtime: before its environment exists, the runtime message; after, the window
 # goes and the process ends with status 1, without a message.

@@ -2,7 +2,7 @@
 // runtime runs under Wine). It exports the environment entry point, hands out environment,
 // controller, web view and settings objects, and writes one line per call it receives to the
 // file named by MH_STANDIN_LOG. MH_STANDIN_FAIL makes one step fail: "entry", "environment",
-// "controller", "webview" or "settings".
+// "controller", "webview" or "settings"; with "never" the environment never completes.
 //
 // Its vtables are plain slot arrays filled at the published slot numbers, written apart from the
 // host's own declarations: a host calling a wrong slot lands in a stub that logs "slot N".
@@ -256,6 +256,7 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
   if (SUCCEEDED(CoGetApartmentType(&type, &qualifier)))
     log_line("apartment %s", type == APTTYPE_MAINSTA || type == APTTYPE_STA ? "sta" : "other");
   if (fails("entry")) return E_FAIL;
+  if (fails("never")) return S_OK;  // the environment never completes
   if (fails("environment")) {
     complete_later(handler, kIidEnvironmentDone, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), nullptr);
   } else {
