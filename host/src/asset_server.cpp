@@ -236,8 +236,12 @@ void AssetServer::start() {
 
 void AssetServer::stop() {
   if (!impl_->server) return;
+  // httplib closes its socket only from a running loop: a bound server that never served is
+  // started first, so its port is freed too.
+  if (!impl_->thread.joinable()) start();
   impl_->server->stop();
   if (impl_->thread.joinable()) impl_->thread.join();
+  impl_->server.reset();
 }
 
 }  // namespace moodhurl
