@@ -124,6 +124,29 @@ if [ -n "$win" ]; then
   elsewhere=$(find "$HOME" -ipath '*webkit*' -print -quit)
   check "no web view data outside the data folder" $([ -z "$elsewhere" ]; echo $?) "$elsewhere"
 
+  # Keyboard focus: once the window is active, keys reach the page without a click. Checked with
+  # the page's own "h" key, which hides the controls along the bottom of the window.
+  if grep -q toggleUI "$BUILD/web/index.html"; then
+    read -r x y w h <<<"$geo"
+    band="$x $((y + h - 160)) $w 160"
+    timeout 5 xdotool windowfocus --sync "$win"
+    sleep 0.5
+    colours_in "$band" "$OUT/band-0.png" >/dev/null
+    sleep 0.5
+    colours_in "$band" "$OUT/band-1.png" >/dev/null
+    xdotool key h
+    sleep 0.5
+    colours_in "$band" "$OUT/band-2.png" >/dev/null
+    xdotool key h
+    noise=$(compare -metric AE "$OUT/band-0.png" "$OUT/band-1.png" null: 2>&1)
+    change=$(compare -metric AE "$OUT/band-1.png" "$OUT/band-2.png" null: 2>&1)
+    check "keys reach the page once the window is active" \
+      $([ "${change%%.*}" -gt $((3 * ${noise%%.*} + 500)) ]; echo $?) \
+      "pixels changed by the key: $change, without it: $noise"
+  else
+    echo "skip the keyboard focus check (the page has no controls toggle key yet)"
+  fi
+
   # --- A second copy while the first holds its port: another loopback port, same data folder ---
   "$BUILD/moodhurl" >"$OUT/second.log" 2>&1 &
   second=$!

@@ -231,7 +231,8 @@ void AssetServer::start() {
   });
   // The socket already accepts connections (they wait in its backlog); waiting for the loop to
   // run only makes a following stop() certain to reach it.
-  while (!svr->is_running() && !*finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!svr->is_running() && !*finished)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void AssetServer::stop() {

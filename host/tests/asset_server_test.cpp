@@ -1,5 +1,7 @@
 // The asset server over real loopback sockets: routes, types, redirect, not-found, HEAD, paths
 // that try to leave the tree, the port choice, and the embedded tree itself.
+#include "asset_server.h"
+
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -13,7 +15,6 @@
 #include <sstream>
 #include <string>
 
-#include "asset_server.h"
 #include "assets.h"
 
 namespace moodhurl {
@@ -288,7 +289,8 @@ TEST(AssetServerPort, ASecondServerCannotShareAPort) {
   const int port = first.port();
   EXPECT_FALSE(second.listen_on(port, &error));
   EXPECT_NE(error.find("127.0.0.1:" + std::to_string(port)), std::string::npos) << error;
-  EXPECT_GT(error.size(), std::string("cannot listen on 127.0.0.1:" + std::to_string(port) + ": ").size())
+  EXPECT_GT(error.size(),
+            std::string("cannot listen on 127.0.0.1:" + std::to_string(port) + ": ").size())
       << error;
   // Both servers falling back from the same taken port end up apart.
   ASSERT_TRUE(second.listen_on(0, &error)) << error;
@@ -340,8 +342,8 @@ TEST(EmbeddedTree, ServesTheBuiltWebFolderByteForByte) {
     const std::string target = std::string("/") + (name == std::string("index.html") ? "" : name);
     const Reply r = request(server.port(), "GET", target);
     EXPECT_EQ(r.status, 200);
-    EXPECT_TRUE(r.body == on_disk) << "served " << r.body.size() << " bytes, file has "
-                                   << on_disk.size();
+    EXPECT_TRUE(r.body == on_disk)
+        << "served " << r.body.size() << " bytes, file has " << on_disk.size();
   }
   // Only the web folder is in the tree.
   for (const Asset& file : embedded_tree().files()) EXPECT_EQ(file.path.substr(0, 4), "web/");

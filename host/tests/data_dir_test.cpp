@@ -1,5 +1,7 @@
 // The data folder: where it goes for each environment, that it is made with its parents at mode
 // 0755, and that a folder that cannot be made is still named.
+#include "data_dir.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,8 +11,6 @@
 #include <fstream>
 #include <optional>
 #include <string>
-
-#include "data_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -32,15 +32,19 @@ class DataDirTest : public ::testing::Test {
   void TearDown() override {
     ::umask(old_umask_);
     for (const auto& [name, value] : saved_) {
-      if (value) ::setenv(name.c_str(), value->c_str(), 1);
-      else ::unsetenv(name.c_str());
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
     }
     std::error_code ignored;
     fs::remove_all(scratch_, ignored);
   }
   static void set(const char* name, const std::optional<std::string>& value) {
-    if (value) ::setenv(name, value->c_str(), 1);
-    else ::unsetenv(name);
+    if (value)
+      ::setenv(name, value->c_str(), 1);
+    else
+      ::unsetenv(name);
   }
   static unsigned mode_of(const fs::path& path) {
     struct stat st {};
@@ -68,8 +72,8 @@ TEST_F(DataDirTest, ChoosesTheConfigurationFolderAndMakesItWithItsParents) {
        s + "/home/.config/Moodhurl", s + "/home"},
       {"only HOME", std::nullopt, s + "/home", s + "/tmp", s + "/home/.config/Moodhurl",
        s + "/home"},
-      {"neither: the temporary folder", std::nullopt, std::nullopt, s + "/tmp",
-       s + "/tmp/Moodhurl", s + "/tmp/Moodhurl"},
+      {"neither: the temporary folder", std::nullopt, std::nullopt, s + "/tmp", s + "/tmp/Moodhurl",
+       s + "/tmp/Moodhurl"},
       {"both empty", std::string(), std::string(), s + "/tmp", s + "/tmp/Moodhurl",
        s + "/tmp/Moodhurl"},
   };
