@@ -175,7 +175,7 @@ check "exits 0 when its window is closed" $([ "$rc" = 0 ]; echo $?) "exit $rc"
 # both the preferred and the system-chosen port fail.
 if [ $ISOLATED = 1 ]; then
   unshare -n sh -c '
-    ip link set lo up && sysctl -qw net.ipv4.ip_local_port_range="47613 47613" || exit 90
+    ip link set lo up && echo "47613 47613" >/proc/sys/net/ipv4/ip_local_port_range || exit 90
     "$1" --port 47613 >"$3" & blocker=$!
     for i in $(seq 50); do [ -s "$3" ] && break; sleep 0.1; done
     "$2"; rc=$?
