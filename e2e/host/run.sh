@@ -178,7 +178,9 @@ if [ $ISOLATED = 1 ]; then
     ip link set lo up && echo "47613 47613" >/proc/sys/net/ipv4/ip_local_port_range || exit 90
     "$1" --port 47613 >"$3" & blocker=$!
     for i in $(seq 50); do [ -s "$3" ] && break; sleep 0.1; done
-    "$2"; rc=$?
+    "$2" & app=$!
+    trap "kill \$app \$blocker 2>/dev/null; exit 143" TERM
+    wait $app; rc=$?
     kill $blocker
     exit $rc' _ "$BUILD/asset-serve" "$BUILD/moodhurl" "$SCRATCH/blocker.url" >"$OUT/fail.log" 2>&1 &
   failing=$!
@@ -198,6 +200,7 @@ if [ $ISOLATED = 1 ]; then
   fi
   wait_exit $failing 10
   check "exits 0 once the dialog is dismissed" $([ "$rc" = 0 ]; echo $?) "exit $rc"
+  [ "$rc" = timeout ] && kill $failing
 else
   echo "skip the error dialog check (needs a network namespace)"
 fi
