@@ -3,24 +3,48 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "assets.h"
 
 namespace moodhurl {
 
+// What a request path (already percent-decoded, as the HTTP layer hands it over) leads to.
+struct Resolution {
+  enum Kind { Serve, Redirect, NotFound };
+  Kind kind = NotFound;
+  const Asset* asset = nullptr;  // the file to send, for Serve
+  std::string_view location;     // the redirect target, for Redirect
+};
+
+// Maps a decoded request path onto the tree, by the tree's names alone: "/" is index.html,
+// "/index.html" redirects to "./", "." and ".." segments are resolved lexically and never climb
+// above the root, and a path with a backslash or NUL byte, a path that does not start with '/'
+// or one longer than kMaxRequestPath names no file. Pure: touches nothing but its arguments.
+Resolution resolve_request_path(const FileTree& root, std::string_view path);
+constexpr std::size_t kMaxRequestPath = 1024;
+
+// The content type sent for a file, by its extension.
+std::string_view content_type_for(std::string_view path);
+
 class AssetServer {
  public:
+  static constexpr int kPreferredPort = 47613;
+
   explicit AssetServer(FileTree root);
-  ~AssetServer();
+  ~AssetServer();  // stops serving
   AssetServer(const AssetServer&) = delete;
   AssetServer& operator=(const AssetServer&) = delete;
 
   // Listens on 127.0.0.1:47613, else on 127.0.0.1:0. On failure of both returns false and sets
   // *error to the second attempt's error text.
   bool listen(std::string* error);
-  // The bound address as text: "127.0.0.1:<port>". Valid after listen().
+  // Listens on 127.0.0.1:port only (0: a port the system chooses).
+  bool listen_on(int port, std::string* error);
+  // The bound address as text: "127.0.0.1:<port>". Valid after a successful listen.
   std::string address() const;
-  // Serves on a thread of its own until the process ends (or stop()).
+  int port() const;
+  // Serves on a thread of its own until stop() or destruction.
   void start();
   void stop();
 

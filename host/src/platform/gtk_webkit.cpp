@@ -1,0 +1,154 @@
+// Linux backend of the window interface: a GTK 3 window holding a WebKitGTK web view.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/window.h"
+
+namespace moodhurl::platform {
+
+namespace {
+
+bool g_gtk_ready = false;
+
+class GtkWebKitWindow final : public Window {
+ public:
+  GtkWebKitWindow(GtkWidget* window, WebKitWebView* view) : window_(window), view_(view) {
+    g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+  }
+
+  ~GtkWebKitWindow() override {
+    if (window_) {
+      GtkWidget* window = window_;
+      gtk_widget_destroy(window);  // on_destroy clears window_
+    }
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  }
+
+  void set_size(int width, int height, SizeHint hint) override {
+    if (!window_) return;
+    GtkWindow* window = GTK_WINDOW(window_);
+    GdkGeometry geometry{};
+    switch (hint) {
+      case SizeHint::None:
+        gtk_window_set_resizable(window, TRUE);
+        gtk_window_resize(window, width, height);
+        break;
+      case SizeHint::Fixed:
+        gtk_widget_set_size_request(window_, width, height);
+        gtk_window_set_resizable(window, FALSE);
+        break;
+      case SizeHint::Min:
+        geometry.min_width = width;
+        geometry.min_height = height;
+        gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+        break;
+      case SizeHint::Max:
+        geometry.max_width = width;
+        geometry.max_height = height;
+        gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MAX_SIZE);
+        break;
+    }
+  }
+
+  void navigate(const std::string& url) override {
+    if (view_) webkit_web_view_load_uri(view_, url.c_str());
+  }
+
+  void run() override {
+    if (window_) gtk_main();
+  }
+
+ private:
+  static void on_destroy(GtkWidget*, gpointer self) {
+    auto* me = static_cast<GtkWebKitWindow*>(self);
+    me->window_ = nullptr;
+    me->view_ = nullptr;
+    if (gtk_main_level() > 0) gtk_main_quit();
+  }
+
+  GtkWidget* window_;
+  WebKitWebView* view_;
+};
+
+// Keyboard focus goes into the web view whenever the window becomes active.
+void on_active_changed(GObject* window, GParamSpec*, gpointer view) {
+  if (gtk_window_is_active(GTK_WINDOW(window))) gtk_widget_grab_focus(GTK_WIDGET(view));
+}
+
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                         gpointer) {
+  return TRUE;  // no default context menu
+}
+
+}  // namespace
+
+void init_main_thread() {
+  // WebKitGTK's DMA-BUF renderer shows a blank window on many X servers and drivers (Xvfb among
+  // them); the shared-memory path works everywhere. A value set by the user wins.
+  setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+  g_set_prgname("moodhurl");
+  g_gtk_ready = gtk_init_check(nullptr, nullptr);
+  if (!g_gtk_ready) {
+    std::fprintf(stderr, "Moodhurl: cannot open the display\n");
+    std::exit(1);
+  }
+  g_set_application_name("Moodhurl");
+}
+
+std::unique_ptr<Window> create_window(const WindowSettings& settings) {
+  // The web view's profile (local storage among it) lives in the data folder.
+  const std::string base = settings.data_dir + "/WebKit";
+  const std::string cache = base + "/Cache";
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", base.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+
+  // The page is the game's own: its sounds may start without a click first.
+  WebKitWebsitePolicies* policies =
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "website-policies", policies, nullptr));
+  g_object_unref(policies);
+  g_object_unref(context);
+  if (!view) return nullptr;
+
+  WebKitSettings* web = webkit_web_view_get_settings(view);
+  webkit_settings_set_enable_developer_extras(web, settings.debug);
+  webkit_settings_set_media_playback_requires_user_gesture(web, FALSE);
+  if (!settings.debug) g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), settings.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), settings.width, settings.height);
+  if (settings.centre) gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  if (settings.auto_focus) {
+    g_signal_connect(window, "notify::is-active", G_CALLBACK(on_active_changed), view);
+  }
+
+  auto result = std::make_unique<GtkWebKitWindow>(window, view);
+  gtk_widget_show_all(window);
+  gtk_window_present(GTK_WINDOW(window));
+  if (settings.auto_focus) gtk_widget_grab_focus(GTK_WIDGET(view));
+  return result;
+}
+
+void fail(const std::string& message) {
+  std::fprintf(stderr, "Moodhurl: %s\n", message.c_str());
+  if (!g_gtk_ready) return;
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                             GTK_BUTTONS_OK, "%s", message.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), "Moodhurl");
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+}  // namespace moodhurl::platform
