@@ -139,7 +139,7 @@ test('decorations are refreshed in their ranges', () => {
   const { crowd, flakes, motes } = S.bgR;
   assert.deepEqual([crowd.length, flakes.length, motes.length], [240, 160, 70]);
   const inR = (v, a, b) => v >= a && v < b;
-  assert.ok(crowd.every((c) => inR(c.x, 0, 1) && inR(c.y, 0, 1) && inR(c.p, 0, 1) && typeof c.c === 'string'));
+  assert.ok(crowd.every((c) => inR(c.x, 0, 1) && inR(c.y, 0, 1) && inR(c.p, 0, 1) && typeof c.col === 'string'));
   assert.ok(flakes.every((f) => inR(f.x, 0, 1000) && inR(f.y, 0, 600) && inR(f.r, 0.6, 2.6) && inR(f.s, 0.4, 1.6)));
   assert.ok(motes.every((m) => inR(m.x, 0, 1000) && inR(m.y, 0, 600) && inR(m.r, 0.6, 2.2) && inR(m.s, 0.1, 0.5)));
   const before = flakes[0];
