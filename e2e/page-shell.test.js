@@ -497,7 +497,7 @@ describe('style with the page script running', () => {
     ];
     const got = [];
     for (const [hover, sel, prop] of rows) {
-      await page.hover(hover);
+      await page.hover(hover, { timeout: 2000 });
       got.push(`${hover} ${prop}: ${(await styles([[sel, prop]]))[0]}`);
     }
     await page.mouse.move(640, 400);
