@@ -18,14 +18,6 @@ const GOLD = 'rgb(231, 185, 106)';
 const EMBER = 'rgb(224, 71, 91)';
 const GLASS = 'rgba(16, 14, 22, 0.66)';
 
-// A compact outline of an element's subtree: tag#id.class.class(children...).
-function outline(el) {
-  const name = el.tagName.toLowerCase() + (el.id ? '#' + el.id : '') +
-    [...el.classList].map((c) => '.' + c).join('');
-  const kids = [...el.children].map(outline);
-  return kids.length ? `${name}(${kids.join(',')})` : name;
-}
-
 describe('markup as served, before any script runs', () => {
   let b, page;
   before(async () => {
@@ -55,8 +47,14 @@ describe('markup as served, before any script runs', () => {
   });
 
   test('body structure and script order', async () => {
-    const got = await page.evaluate((src) => {
-      const outline = new Function(`return ${src}`)();
+    const got = await page.evaluate(() => {
+      // A compact outline of an element's subtree: tag#id.class.class(children...).
+      const outline = (el) => {
+        const name = el.tagName.toLowerCase() + (el.id ? '#' + el.id : '') +
+          [...el.classList].map((c) => '.' + c).join('');
+        const kids = [...el.children].map(outline);
+        return kids.length ? `${name}(${kids.join(',')})` : name;
+      };
       return {
         body: [...document.body.children].map((el) => (el.tagName === 'SCRIPT'
           ? `script[${el.getAttribute('src') ?? (el.textContent.trim() ? 'inline' : 'empty')}]`
@@ -66,7 +64,7 @@ describe('markup as served, before any script runs', () => {
         overlay: outline(document.getElementById('overlay')),
         scriptsAsync: [...document.scripts].some((s) => s.async || s.defer || s.type),
       };
-    }, outline.toString());
+    });
     assert.deepEqual(got.body, [
       'canvas#gl', 'canvas#c', 'div#ui', 'div#comm', 'button#toggle', 'div#overlay',
       'script[three.min.js]', 'script[vo.js]', 'script[inline]',
