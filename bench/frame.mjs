@@ -41,6 +41,7 @@ const b = await launch({ seed: 11, viewport: { width: W, height: H } });
 const { page } = b;
 await b.context.addInitScript(() => {
   window.MH_METER = {};
+  window.MH_PROBE = {}; // read only: how busy the round is
 });
 
 const results = {};
@@ -73,9 +74,12 @@ try {
     });
 
     const end = Date.now() + SECS * 1000;
+    const inFlight = [];
     while (Date.now() < end) {
+      inFlight.push(await page.evaluate(() => window.MH_PROBE.S.proj.length));
       const [x, y] = releasePoint(sc);
-      await page.mouse.move(sc.origin[0] * W, sc.origin[1] * H - 30);
+      // Only the release point counts; the press starts on open play field, clear of the panels.
+      await page.mouse.move(x - 20, y + 20);
       await page.mouse.down();
       await page.mouse.move(x, y, { steps: 2 });
       await page.mouse.up();
@@ -84,8 +88,11 @@ try {
     const samples = await page.evaluate(() => window.MH_METER.samples.splice(0));
     if (samples.length < 10) throw new Error(`${id}: only ${samples.length} frames recorded`);
     every.push(...samples);
+    const shots = await page.evaluate(() => window.MH_PROBE.S.shots);
     results[id] = {
       frames: samples.length,
+      shots,
+      inFlight: inFlight.reduce((a, v) => a + v, 0) / inFlight.length,
       frame: summary(samples.map((s) => s[0])),
       update: summary(samples.map((s) => s[1])),
       draw: summary(samples.map((s) => s[0] - s[1])),
@@ -103,9 +110,10 @@ console.log('(the page clock is coarsened to 0.1 ms steps: medians and percentil
 const row = (id, r) =>
   console.log(
     `${id.padEnd(10)} ${String(r.frames).padStart(6)}   ${fmt(r.frame.median)}   ${fmt(r.frame.p95)}   ` +
-      `${fmt(r.frame.mean)}   ${fmt(r.update.mean)}`,
+      `${fmt(r.frame.mean)}   ${fmt(r.update.mean)}` +
+      (r.shots === undefined ? '' : `   ${String(r.shots).padStart(5)}   ${r.inFlight.toFixed(1).padStart(5)}`),
   );
-console.log(`${'scene'.padEnd(10)} ${'frames'.padStart(6)}   ${'median'.padEnd(20)}   ${'p95'.padEnd(20)}   ${'mean'.padEnd(20)}   updates, mean`);
+console.log(`${'scene'.padEnd(10)} ${'frames'.padStart(6)}   ${'median'.padEnd(20)}   ${'p95'.padEnd(20)}   ${'mean'.padEnd(20)}   ${'updates, mean'.padEnd(20)}   shots   in flight`);
 for (const [id, r] of Object.entries(results)) row(id, r);
 const overall = {
   frames: every.length,
