@@ -595,6 +595,8 @@ describe('style with the page script running', () => {
       ['box, shown', 'box(true)', 'centred top 64', 'left 20 top 122'],
       ['box, hidden', 'box(false)', 'centred top 54', 'left -4 top 122'],
       ['box max width', "css('#comm').maxWidth", '676px', '460px'],
+      // A long line may use the narrow window's width, not only the half right of the centre.
+      ['box width, long line', "Math.round(comm.getBoundingClientRect().width) > 400 ? 'wide' : 'squeezed'", 'wide', 'wide'],
       ['line text size', "css('#commTxt').fontSize", '13px', '15px'],
       ['HUD gap and padding', "css('.hud').gap + ' ' + css('.hud').padding", '12px 10px 12px', '22px 12px 20px'],
       ['HUD values', "css('#score').fontSize", '17px', '22px'],
