@@ -241,3 +241,32 @@ describe('best scores across reloads', () => {
     assert.deepEqual(b.unexpectedErrors(['vo.js']), []);
   });
 });
+
+describe('start-up', () => {
+  after(async () => {
+    await page.setViewportSize({ width: 1280, height: 800 });
+  });
+
+  test('a window narrower than 700 px opens with the controls hidden by the player setting', async () => {
+    const controls = () =>
+      page.evaluate(() => ({
+        hidden: document.getElementById('ui').classList.contains('off'),
+        toggle: document.getElementById('toggle').textContent,
+      }));
+    await page.setViewportSize({ width: 699, height: 800 });
+    await freshPage();
+    assert.deepEqual(await controls(), { hidden: true, toggle: 'Show controls' });
+    await page.setViewportSize({ width: 700, height: 800 });
+    await freshPage();
+    assert.deepEqual(await controls(), { hidden: false, toggle: 'Hide controls' });
+  });
+
+  test('the first card is the Archery Range scene card, in the saved display language', async () => {
+    await freshPage({ mh_lang: 'en' });
+    const c = await card();
+    assert.deepEqual([c.shown, c.eyebrow, c.title, c.score, c.btn], [true, 'Scene', 'Archery Range', null, 'Begin']);
+    const h = await hud();
+    assert.deepEqual([h.score, h.acc, h.combo, h.time, h.best], ['0', '–', '–', '60', '0']);
+    assert.deepEqual(b.unexpectedErrors(['vo.js']), []);
+  });
+});
