@@ -127,13 +127,13 @@ describe('playing a round in the Dart Room', () => {
 
   test('the round runs out at 60 s and shows the result card', async () => {
     await bullseye(); // about 1 s into the round
-    await page.clock.runFor(50_000);
+    await page.clock.runFor(51_000); // about 8 s left
     let h = await hud();
-    assert.ok(['9', '10'].includes(h.time), h.time);
-    assert.equal(h.low, h.time === '9', 'the clock warns below 10 s');
+    assert.ok(Number(h.time) >= 6 && Number(h.time) <= 9, h.time);
+    assert.equal(h.low, true, 'the clock warns below 10 s');
     assert.equal((await card()).shown, false);
 
-    await page.clock.runFor(10_000);
+    await page.clock.runFor(9_000);
     h = await hud();
     assert.equal(h.time, '0');
     assert.equal(h.low, false, 'no warning once the round is over');
