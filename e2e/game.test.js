@@ -16,6 +16,10 @@ before(async () => {
   server = await startServer();
   b = await launch({ seed: 7, clock: true });
   page = b.page;
+  // Read-only view of the game state (MH_PROBE.S), for timing a throw to the clock.
+  await b.context.addInitScript(() => {
+    window.MH_PROBE = {};
+  });
 });
 after(async () => {
   await b?.close();
@@ -176,6 +180,28 @@ describe('playing a round in the Dart Room', () => {
       [false, false, false],
     );
     assert.equal(await page.evaluate(() => localStorage.getItem('zt_best')), null);
+  });
+
+  test('a dart still flying at time-up scores on the HUD, but neither on the card nor as a best', async () => {
+    // Pause the fake clock so the throw can be placed 0.2 s before time-up; the dart needs about
+    // 0.35 s to reach the board.
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 100);
+    try {
+      const left = await page.evaluate(() => window.MH_PROBE.S.timeLeft);
+      await page.clock.runFor(Math.round(left * 1000) - 200);
+      await throwTo(DART_ORIGIN.x, 400, 0);
+      assert.equal((await hud()).hits, '0');
+      await b.frames(60);
+      const c = await card();
+      assert.equal(c.title, 'Vadiya session!');
+      assert.equal(c.text, 'Koi gal nahi, phir try kar! 0 hit, 1 shot · 0% nishana');
+      assert.equal(c.score, '0');
+      const h = await hud();
+      assert.deepEqual([h.score, h.hits, h.time, h.best], ['50', '1', '0', '0']);
+      assert.equal(await page.evaluate(() => localStorage.getItem('zt_best')), null);
+    } finally {
+      await page.clock.resume();
+    }
   });
 
   test('switching scene or restarting mid-round abandons the round without a best', async () => {
