@@ -296,3 +296,32 @@ describe('start-up', () => {
     assert.deepEqual(b.unexpectedErrors(['vo.js']), []);
   });
 });
+
+describe('the frame loop', () => {
+  test('a fault while drawing one frame neither stops the loop nor leaves the shake offset behind', async () => {
+    await freshPage();
+    await page.evaluate(() => {
+      const S = window.MH_PROBE.S;
+      const bg = S.sc.bg;
+      S.shakeAmt = 30; // the frame is drawn shaken, inside its saved state
+      S.sc.bg = () => {
+        S.sc.bg = bg;
+        throw new Error('backdrop failed');
+      };
+    });
+    // The installed clock also runs on real time, so the failing frame may come before or inside
+    // this step; either way the fault surfaces once and is gone.
+    await b.frames(1).catch((e) => assert.match(String(e), /backdrop failed/));
+    const before = await page.evaluate(() => window.MH_PROBE.S.T);
+    await b.frames(10);
+    const after = await page.evaluate(() => {
+      const S = window.MH_PROBE.S;
+      S.shakeAmt = 0;
+      const m = S.g.getTransform();
+      return { T: S.T, shifted: m.e !== 0 || m.f !== 0, hookRan: !String(S.sc.bg).includes('backdrop failed') };
+    });
+    assert.ok(after.hookRan, 'the failing backdrop was drawn once');
+    assert.ok(after.T > before, 'frames go on after the fault');
+    assert.equal(after.shifted, false, 'no shake offset stacked up');
+  });
+});

@@ -139,10 +139,8 @@ const hook = (table, h) => (typeof h === 'function' ? h : h ? table[h] : null);
 
 /** Steps 9 to 14: the 3D backdrop, then every layer of the play field, effects and the vignette. */
 function render(c, now) {
-  const { raw, dt } = c;
-  const secs = raw / 1000;
+  const { raw } = c;
   const g = S.g;
-  const sc = S.sc;
   let t0;
 
   // Cleared every frame: with the 3D backdrop on, it shows through; without it, a 2D backdrop
@@ -159,6 +157,23 @@ function render(c, now) {
   }
 
   g.save();
+  try {
+    drawLayers(c, show3D);
+  } finally {
+    g.restore(); // ends the shake offset, also when a layer failed
+  }
+
+  drawVignette(g, S.W, S.H);
+}
+
+/** Steps 10 to 12, inside the frame's saved drawing state. */
+function drawLayers(c, show3D) {
+  const { raw, dt } = c;
+  const secs = raw / 1000;
+  const g = S.g;
+  const sc = S.sc;
+  let t0;
+
   if (S.shakeAmt > 0.2) g.translate(rnd(-S.shakeAmt, S.shakeAmt), rnd(-S.shakeAmt, S.shakeAmt));
 
   if (!show3D) {
@@ -195,18 +210,19 @@ function render(c, now) {
   updatePopups(secs);
   drawBanner(secs);
   if (S.aim && S.running) drawAim();
-  g.restore();
-
-  drawVignette(g, S.W, S.H);
 }
 
 /** The animation-frame callback: advances and redraws everything, then asks for the next frame. */
 export function frame(now) {
-  const t0 = stamp();
-  updMs = 0;
-  const c = advance(now);
-  charge(t0);
-  render(c, now);
-  if (meter && meter.samples.length < METER_CAP) meter.samples.push([performance.now() - t0, updMs]);
-  requestAnimationFrame(frame);
+  try {
+    const t0 = stamp();
+    updMs = 0;
+    const c = advance(now);
+    charge(t0);
+    render(c, now);
+    if (meter && meter.samples.length < METER_CAP) meter.samples.push([performance.now() - t0, updMs]);
+  } finally {
+    // A fault in one frame's work is reported by the browser as usual, but never ends the loop.
+    requestAnimationFrame(frame);
+  }
 }
