@@ -4,7 +4,7 @@ BUILD ?= build
 BUILD_WIN ?= build-win
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench windows fuzz build deps-run deps-test web \
+.PHONY: run test bench bench-page windows fuzz build deps-run deps-test web \
         test-unit test-host test-e2e test-window test-wine test-robust clean
 
 run: deps-run build
@@ -51,6 +51,7 @@ test-e2e:
 
 test-window:
 	e2e/host/run.sh $(BUILD)
+	e2e/host/settings-restart.sh $(BUILD)
 
 test-wine:
 	e2e/wine/run.sh $(BUILD) $(BUILD_WIN)
@@ -59,7 +60,12 @@ test-robust:
 	@true
 
 bench: deps-test build windows
-	@true
+	$(MAKE) bench-page
+
+# Script time per frame of the game loop during a busy round, headless Chromium at 1280 x 800,
+# the page served by the build's asset server. Writes build/bench/frame.json too.
+bench-page: build
+	BUILD=$(BUILD) node bench/frame.mjs
 
 fuzz: deps-test
 	@true
