@@ -453,6 +453,20 @@ const urlReadable = (page, url) =>
     }
   }, url);
 
+/**
+ * Waits (real time, the page's clock is fake) until the photo's source is no longer `src`; image
+ * decoding runs outside the page's timers. Resolves to whether it changed within about 3 s.
+ */
+async function photoChange(b, src) {
+  for (let i = 0; i < 120; i++) {
+    const now = await b.page.evaluate(() => (window.MH_PROBE.S.photo ? window.MH_PROBE.S.photo.src : null));
+    if (now !== src) return true;
+    await b.frames(1);
+    await new Promise((r) => setTimeout(r, 25));
+  }
+  return false;
+}
+
 describe('photo', () => {
   test('uploads through the file chooser; non-images change nothing; sample and remove', async () => {
     const b = await open();
@@ -462,12 +476,15 @@ describe('photo', () => {
       const { page } = b;
       // The card covers the tool bar, so the chooser is opened during a round, as a player would.
       await playDarts(b);
-      const upload = async (path) => {
+      const currentSrc = () => page.evaluate(() => (window.MH_PROBE.S.photo ? window.MH_PROBE.S.photo.src : null));
+      // Chooses a file; a picture is waited for, a file that is no picture gets a moment to fail.
+      const upload = async (path, picture = true) => {
+        const was = await currentSrc();
         const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('label[for=file]')]);
         assert.equal(chooser.isMultiple(), false);
         await chooser.setFiles(path);
-        await b.frames(5);
-        await page.waitForTimeout(50);
+        if (picture) assert.ok(await photoChange(b, was), `${path} became the photo`);
+        else await new Promise((r) => setTimeout(r, 300));
         await b.frames(2);
       };
 
@@ -484,7 +501,7 @@ describe('photo', () => {
       const fake = join(files, 'broken.png');
       writeFileSync(fake, Buffer.from('\x89PNG\r\n\x1a\nthis is no image data'));
       for (const path of [text, fake]) {
-        await upload(path);
+        await upload(path, false);
         assert.equal((await photoInfo(page)).src, first.src, path);
       }
 
@@ -495,9 +512,7 @@ describe('photo', () => {
       assert.equal(await urlReadable(page, first.src), false, 'the replaced photo has been released');
 
       await press(page, 'sample');
-      await b.frames(3);
-      await page.waitForTimeout(50);
-      await b.frames(2);
+      assert.ok(await photoChange(b, second.src), 'the sample became the photo');
       // Background top and bottom, head, eye band, its stripe, shoulders.
       const sample = await photoInfo(page, [
         [0.5, 0.005], [0.01, 0.99], [0.5, 0.25], [0.5, 0.383], [0.5, 0.422], [0.5, 0.667],
@@ -539,9 +554,7 @@ describe('photo', () => {
       await page.reload({ waitUntil: 'load' });
       await b.frames(3);
       await press(page, 'sample');
-      await b.frames(3);
-      await page.waitForTimeout(50);
-      await b.frames(2);
+      assert.ok(await photoChange(b, null), 'the sample became the photo');
       assert.equal((await photoInfo(page)).w, 600);
       const card = await playRound(b);
       assert.equal(card.shown, true);
