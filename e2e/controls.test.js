@@ -61,8 +61,7 @@ const labels = (page) =>
 const stored = (page) => page.evaluate(() => ({ ...localStorage }));
 const uiOff = (page) => page.evaluate(() => document.getElementById('ui').classList.contains('off'));
 
-// The card covers the controls layer while it shows, so the buttons are pressed from the keyboard
-// (focus, then Enter), as a player reaches them there.
+// Buttons are also pressed from the keyboard (focus, then Enter), as a player may reach them.
 const press = (page, id) => page.locator(`#${id}`).press('Enter');
 async function openSettings(page) {
   if (await page.locator('#setPanel').evaluate((p) => p.hidden)) await press(page, 'setBtn');
@@ -474,7 +473,7 @@ describe('photo', () => {
     b.page.on('request', (r) => requests.push(r.url()));
     try {
       const { page } = b;
-      // The card covers the tool bar, so the chooser is opened during a round, as a player would.
+      // The chooser is opened during a round: the photo changes the target's face mid-round.
       await playDarts(b);
       const currentSrc = () => page.evaluate(() => (window.MH_PROBE.S.photo ? window.MH_PROBE.S.photo.src : null));
       // Chooses a file; a picture is waited for, a file that is no picture gets a moment to fail.

@@ -37,13 +37,8 @@ async function freshPage(stored = {}) {
   await b.frames(5);
 }
 
-// The card covers the whole window, scene bar included, so a scene is chosen from the card with
-// the keyboard (a pointer reaches the scene bar only while a round runs).
-const chooseScene = async (short) => {
-  const button = page.locator('#scenes .scene', { hasText: short });
-  if (await page.locator('#overlay').evaluate((o) => o.classList.contains('hide'))) await button.click();
-  else await button.press('Enter');
-};
+// A scene is chosen with a click on its button, from the card as well as during a round.
+const chooseScene = (short) => page.locator('#scenes .scene', { hasText: short }).click();
 
 async function hud() {
   return page.evaluate(() => {
@@ -233,6 +228,21 @@ describe('playing a round in the Dart Room', () => {
     assert.equal((await card()).shown, false);
     assert.equal(await page.evaluate(() => localStorage.getItem('zt_best')), null);
     assert.deepEqual(b.unexpectedErrors(['vo.js']), []);
+  });
+});
+
+describe('the scene card', () => {
+  test('scene buttons take a click while the card shows; a drag beside the card throws nothing', async () => {
+    await freshPage();
+    await chooseScene('Darts');
+    let c = await card();
+    assert.deepEqual([c.shown, c.title], [true, 'Dart Room']);
+    assert.equal(await page.locator('#scenes .scene.on').textContent(), 'Darts');
+    await throwTo(DART_ORIGIN.x - 300, 400); // on the open field, to the left of the card
+    const h = await hud();
+    assert.deepEqual([h.score, h.acc], ['0', '–'], 'no throw outside a round');
+    c = await card();
+    assert.deepEqual([c.shown, c.title], [true, 'Dart Room']);
   });
 });
 

@@ -517,10 +517,11 @@ describe('style with the page script running', () => {
       c: ['fixed', '1', 'auto', true],
       ui: ['fixed', '2', 'none', true],
       comm: ['fixed', '3', 'none', false],
-      overlay: ['fixed', '5', 'auto', true],
+      overlay: ['fixed', '5', 'none', true],
       toggle: ['fixed', '6', 'auto', false],
     });
-    assert.deepEqual(await styles([['#c', 'touchAction'], ['#c', 'cursor']]), ['none', 'crosshair']);
+    assert.deepEqual(await styles([['#c', 'touchAction'], ['#c', 'cursor'], ['.card', 'pointerEvents']]),
+      ['none', 'crosshair', 'auto']);
   });
 
   // What a press at the centre of each element lands on.
@@ -560,10 +561,11 @@ describe('style with the page script running', () => {
     const sels = rows.map(([sel]) => sel);
     assert.deepEqual((await hitAt(sels)).map((h, i) => `${sels[i]} → ${h}`), rows.map(([sel, want]) => `${sel} → ${want}`));
 
-    // With the card shown it blocks everything but the hide-controls button.
+    // With the card shown the card keeps its presses; beside it the controls stay reachable, and
+    // the open field goes to the canvas, which throws nothing outside a round.
     await page.evaluate(() => document.getElementById('overlay').classList.remove('hide'));
-    assert.deepEqual(await hitAt(['.brand', '.hud', '#start', '#ovBtn', '#toggle']),
-      ['#overlay', '#overlay', '#overlay', 'itself', 'itself']);
+    assert.deepEqual(await hitAt(['.card', '#ovTitle', '#ovBtn', '.scene', '#start', '#setBtn', '.hud', '#toggle']),
+      ['itself', 'itself', 'itself', 'itself', 'itself', 'itself', '#c', 'itself']);
   });
 
   test('the hidden attribute wins over every display a class gives', async () => {
