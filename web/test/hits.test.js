@@ -1,6 +1,6 @@
 import { test, describe, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { S } from '../src/core/state.js';
+import { S, newProjectile } from '../src/core/state.js';
 import { SC_LIST } from '../src/core/scenes.js';
 import { setScene } from '../src/core/layout.js';
 import { seedRandom } from '../src/core/random.js';
@@ -31,24 +31,7 @@ function scene(id, W = 1280, H = 800) {
   S.shakeAmt = 0;
 }
 
-const shot = (o) => ({
-  kind: S.sc.kind,
-  x: 0,
-  y: 0,
-  vx: 0,
-  vy: 0,
-  rot: 0,
-  spin: 0,
-  trail: [],
-  alive: true,
-  curl: 0,
-  bounces: 0,
-  col: null,
-  brown: false,
-  best: null,
-  spent: false,
-  ...o,
-});
+const shot = (o) => newProjectile({ kind: S.sc.kind, ...o });
 
 // Flies the projectiles with the target standing still until none is left (or frames run out).
 function fly(frames = 400) {

@@ -1,6 +1,6 @@
 // Throwing and flight: the launch velocity from the release point, the throw itself, one physics
 // step, the wind's wander and the aiming direction.
-import { S } from './state.js';
+import { S, newProjectile } from './state.js';
 import { HOLI } from './scenes.js';
 import { clamp } from './util.js';
 import { rnd, rand, pick } from './random.js';
@@ -53,23 +53,19 @@ export function fire(v) {
   const sc = S.sc;
   S.shots += 1;
   const ang = Math.atan2(v.vy, v.vx);
-  S.proj.push({
-    kind: sc.kind,
-    x: S.ORG.x,
-    y: S.ORG.y,
-    vx: v.vx,
-    vy: v.vy,
-    rot: ang,
-    spin: 0,
-    trail: [],
-    alive: true,
-    curl: v.curl,
-    bounces: 0,
-    col: sc.id === 'holi' ? S.nextCol : null,
-    brown: sc.id === 'eggs' ? rand() < 0.3 : false,
-    best: null,
-    spent: false,
-  });
+  S.proj.push(
+    newProjectile({
+      kind: sc.kind,
+      x: S.ORG.x,
+      y: S.ORG.y,
+      vx: v.vx,
+      vy: v.vy,
+      rot: ang,
+      curl: v.curl,
+      col: sc.id === 'holi' ? S.nextCol : null,
+      brown: sc.id === 'eggs' ? rand() < 0.3 : false,
+    }),
+  );
   if (sc.id === 'holi') S.nextCol = pick(HOLI);
   S.lastAng = ang;
   S.reloadT = 0.35;

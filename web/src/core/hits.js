@@ -1,6 +1,6 @@
 // What becomes of every projectile in flight (landings, bounces, the goal frame, strikes, goals
 // and misses), how strikes are scored, and how the target moves.
-import { S } from './state.js';
+import { S, newProjectile } from './state.js';
 import { MARK_TYPE } from './scenes.js';
 import { physics } from './flight.js';
 import { clamp, buzz } from './util.js';
@@ -211,23 +211,9 @@ function hitParticles(p) {
       break;
     case 'chappal':
       burstAt(x, y, '#d9c7a8', 18, 'dot');
-      S.proj.push({
-        kind: 'chappal',
-        x,
-        y,
-        vx: -0.25 * p.vx + rnd(-1, 1),
-        vy: -rnd(3, 6),
-        rot: p.rot,
-        spin: 0,
-        trail: [],
-        alive: true,
-        curl: 0,
-        bounces: 0,
-        col: null,
-        brown: false,
-        best: null,
-        spent: true,
-      });
+      S.proj.push(
+        newProjectile({ kind: 'chappal', x, y, vx: -0.25 * p.vx + rnd(-1, 1), vy: -rnd(3, 6), rot: p.rot, spent: true }),
+      );
       break;
     case 'snow':
       burstAt(x, y, '#e8f4ff', 22, 'shard');

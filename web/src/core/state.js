@@ -23,6 +23,28 @@ export function newTarget() {
   };
 }
 
+/** A projectile record: a throw just leaving (x, y), with the given fields set on top. */
+export function newProjectile(fields) {
+  return {
+    kind: 'arrow',
+    x: 0,
+    y: 0,
+    vx: 0,
+    vy: 0,
+    rot: 0,
+    spin: 0,
+    trail: [],
+    alive: true,
+    curl: 0,
+    bounces: 0,
+    col: null, // the Holi balloon's colour
+    brown: false, // a brown egg
+    best: null, // closest contact with the target so far
+    spent: false, // a rebounding chappal: it flies and lands but strikes nothing
+    ...fields,
+  };
+}
+
 /** A fresh face record (its drawing and timers live in draw/face.js). */
 export function newFace() {
   return {
