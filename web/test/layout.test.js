@@ -1,7 +1,8 @@
 import { test, describe, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { S } from '../src/core/state.js';
-import { SC_LIST } from '../src/core/scenes.js';
+import { SC_LIST, CROWD_COLS } from '../src/core/scenes.js';
+import { TAU } from '../src/core/util.js';
 import { setScene, layoutScene, fillDecorations, goalFrame } from '../src/core/layout.js';
 import { seedRandom } from '../src/core/random.js';
 
@@ -132,15 +133,21 @@ describe('setScene and resetExtras', () => {
   });
 });
 
-test('decorations are refreshed in their ranges', () => {
+test('decorations are refreshed in their ranges, under the names the backdrops read', () => {
   S.W = 1000;
   S.H = 600;
+  const bokeh = [{ x: 0.5, y: 0.5, z: 0.5, p: 1 }];
+  S.bgR.bokeh = bokeh;
   fillDecorations();
   const { crowd, flakes, motes } = S.bgR;
   assert.deepEqual([crowd.length, flakes.length, motes.length], [240, 160, 70]);
   const inR = (v, a, b) => v >= a && v < b;
-  assert.ok(crowd.every((c) => inR(c.x, 0, 1) && inR(c.y, 0, 1) && inR(c.p, 0, 1) && typeof c.col === 'string'));
-  assert.ok(flakes.every((f) => inR(f.x, 0, 1000) && inR(f.y, 0, 600) && inR(f.r, 0.6, 2.6) && inR(f.s, 0.4, 1.6)));
+  assert.ok(crowd.every((c) => inR(c.x, 0, 1) && inR(c.y, 0, 1) && inR(c.p, 0, 1) && CROWD_COLS.includes(c.c)));
+  assert.deepEqual(new Set(crowd.map((c) => c.c)), new Set(CROWD_COLS), 'every crowd colour is picked');
+  assert.ok(
+    flakes.every((f) => inR(f.x, 0, 1000) && inR(f.y, 0, 600) && inR(f.r, 0.6, 2.6) && inR(f.s, 0.4, 1.6) && inR(f.d, 0, TAU)),
+  );
+  assert.equal(S.bgR.bokeh, bokeh, 'the light motes survive a resize');
   assert.ok(motes.every((m) => inR(m.x, 0, 1000) && inR(m.y, 0, 600) && inR(m.r, 0.6, 2.2) && inR(m.s, 0.1, 0.5)));
   const before = flakes[0];
   fillDecorations();

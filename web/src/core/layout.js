@@ -10,16 +10,16 @@ import { updateHud, showOverlay } from '../ui/hud.js';
 
 /**
  * Fills the decoration caches with fresh random entries for the current size: `crowd` (x, y and
- * phase p as fractions, colour col), `flakes` (x, y px, radius r, fall speed s, phase p) and
- * `motes` (x, y px, radius r, speed s).
+ * phase p as fractions, colour c), `flakes` (x, y px, radius r, fall speed s, phase d) and
+ * `motes` (x, y px, radius r, speed s). These are the names the backdrops read.
  */
 export function fillDecorations() {
   const { W, H, bgR } = S;
   bgR.crowd = [];
-  for (let i = 0; i < 240; i++) bgR.crowd.push({ x: rand(), y: rand(), p: rand(), col: pick(CROWD_COLS) });
+  for (let i = 0; i < 240; i++) bgR.crowd.push({ x: rand(), y: rand(), p: rand(), c: pick(CROWD_COLS) });
   bgR.flakes = [];
   for (let i = 0; i < 160; i++) {
-    bgR.flakes.push({ x: rnd(0, W), y: rnd(0, H), r: rnd(0.6, 2.6), s: rnd(0.4, 1.6), p: rnd(0, TAU) });
+    bgR.flakes.push({ x: rnd(0, W), y: rnd(0, H), r: rnd(0.6, 2.6), s: rnd(0.4, 1.6), d: rnd(0, TAU) });
   }
   bgR.motes = [];
   for (let i = 0; i < 70; i++) bgR.motes.push({ x: rnd(0, W), y: rnd(0, H), r: rnd(0.6, 2.2), s: rnd(0.1, 0.5) });
