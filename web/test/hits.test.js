@@ -157,6 +157,10 @@ describe('best-contact striking', () => {
     assert.equal(tryHit(p), true);
     assert.equal(p.alive, false);
     assert.equal(S.score, 10, 'edge contact pays the outer ring, no waiting for a closer point');
+    // Exactly on the rim still counts as the target's area.
+    Object.assign(tg, { x: 640, y: 500, r: 50 });
+    assert.equal(tryHit(shot({ x: 640, y: 550 })), true);
+    assert.equal(S.score, 10 + 11, 'outer ring again, second in a row');
   });
 });
 
@@ -171,6 +175,11 @@ describe('goal frame', () => {
       ['crossbar from above', { x: 300, y: 97, vx: 1, vy: 4 }, { x: 300, y: 105, vx: 1, vy: -2 }],
       ['crossbar while rising', { x: 300, y: 103, vx: 1, vy: -4 }, { x: 300, y: 103, vx: 1, vy: -4 }],
       ['post above the frame', { x: 100, y: 100, vx: 6, vy: 1 }, { x: 100, y: 100, vx: 6, vy: 1 }],
+      ['left post, 5 px out', { x: 95, y: 200, vx: 6, vy: 0 }, { x: 105, y: 200, vx: 3, vy: 0 }],
+      ['left post, beyond 5 px', { x: 94.9, y: 200, vx: 6, vy: 0 }, { x: 94.9, y: 200, vx: 6, vy: 0 }],
+      ['crossbar, 5 px above', { x: 300, y: 95, vx: 0, vy: 4 }, { x: 300, y: 105, vx: 0, vy: -2 }],
+      ['crossbar, beyond 5 px', { x: 300, y: 94.9, vx: 0, vy: 4 }, { x: 300, y: 94.9, vx: 0, vy: 4 }],
+      ['crossbar at the post', { x: 100, y: 98, vx: 0, vy: 4 }, { x: 100, y: 98, vx: 0, vy: 4 }],
       ['open mouth', { x: 300, y: 200, vx: 3, vy: -3 }, { x: 300, y: 200, vx: 3, vy: -3 }],
     ];
     for (const [name, before, after] of cases) {
@@ -192,12 +201,33 @@ describe('goal frame', () => {
     const high = shot({ x: G.x + 0.3 * G.w, y: G.y + 0.4 * G.h });
     S.combo = 4;
     S.netW = 0;
+    S.shakeAmt = 8;
     assert.equal(tryHit(high), true);
+    assert.equal(S.shakeAmt, 3, 'a goal sets the shake, whatever it was');
     assert.equal(high.alive, false);
     assert.equal(S.netW, 1);
     assert.deepEqual([S.score, S.hits, S.combo, S.comboT], [5, 1, 5, 3.2], 'five points, no multiplier');
     assert.equal(S.banner.text, 'GOAL!');
     assert.equal(S.level, 1, 'a goal makes no level check');
+  });
+
+  test('the goal counts only strictly inside the upper half of the mouth', () => {
+    scene('football');
+    const G = S.G;
+    S.tg.x = -1000;
+    const mid = G.y + 0.5 * G.h;
+    const cases = [
+      // [name, x, y, goal]
+      ['just inside the top left', G.x + 0.5, G.y + 0.5, true],
+      ['on the left post', G.x, G.y + 10, false],
+      ['on the right post', G.x + G.w, G.y + 10, false],
+      ['on the crossbar', G.x + 50, G.y, false],
+      ['just above the middle', G.x + 50, mid - 0.5, true],
+      ['at the middle', G.x + 50, mid, false],
+    ];
+    for (const [name, x, y, goal] of cases) {
+      assert.equal(tryHit(shot({ x, y })), goal, name);
+    }
   });
 
   test('a ball dropping onto the crossbar is a goal in the same frame', () => {
@@ -275,8 +305,10 @@ describe('a scored strike', () => {
     near(S.tg.rv, 0.064, 'wobble with the shot');
 
     scene('tomato');
+    S.shakeAmt = 5;
     onHit(shot({ x: 600, y: 300, vx: -3 }), 40, 'CENTER', 0.8);
     assert.equal(S.slowT, 0);
+    assert.equal(S.shakeAmt, 5, 'a weaker hit keeps a stronger shake');
     near(S.tg.rv, -0.032, 'wobble against a leftward shot');
 
     scene('rocks');
@@ -332,6 +364,13 @@ describe('a scored strike', () => {
     assert.equal(S.marks.length, 0);
     const tgRot = S.tg.rot;
     near(S.stuck[0].rot, 6 - tgRot, 'the six oldest dropped');
+    // Stored in the target's frame: offset from its centre, angle less its own tilt.
+    S.tg.rot = 0.25;
+    const { x, y } = S.tg;
+    onHit(shot({ x: x - 12, y: y + 9, rot: 1 }), 10, null, 1);
+    const st = S.stuck.at(-1);
+    assert.deepEqual([st.lx, st.ly, st.wob], [-12, 9, 1]);
+    near(st.rot, 0.75, 'angle relative to the target');
 
     scene('snow');
     for (let i = 0; i < 13; i++) onHit(shot({ x: 600 + i, y: 300 }), 15, null, 0.8);
@@ -348,6 +387,10 @@ describe('a scored strike', () => {
     assert.equal(S.grounded[0].x, 53, 'oldest three dropped');
     assert.ok(S.grounded.every((d) => d.y === fy && d.kind === 'knife'));
     assert.equal(S.misses, 15);
+    const rising = shot({ x: 300, y: fy + 20, vy: -6 });
+    S.proj.push(rising);
+    updateProjectiles(1);
+    assert.ok(rising.alive, 'below the floor but rising: not landed');
 
     scene('tomato');
     const gy = 0.96 * S.H;
@@ -355,6 +398,38 @@ describe('a scored strike', () => {
     updateProjectiles(1);
     assert.equal(S.grounded.length, 15);
     assert.ok(S.grounded.every((d) => d.kind === 'puddle' && d.col === '#c8261f' && d.y === gy));
+  });
+
+  test('each marking scene leaves its own mark where it was hit; only Holi marks keep a colour', () => {
+    const cases = [
+      ['snow', 'splat'],
+      ['holi', 'holi'],
+      ['tomato', 'tomato'],
+      ['chappal', 'chappal'],
+      ['eggs', 'egg'],
+      ['football', 'bandage'],
+      ['rocks', 'bandage'],
+    ];
+    for (const [id, type] of cases) {
+      scene(id);
+      const { x, y } = S.tg;
+      const col = id === 'holi' ? '#2f7bff' : null;
+      onHit(shot({ x: x + 7, y: y - 5, col }), 10, null, 1);
+      const m = S.marks[0];
+      assert.deepEqual([m.type, m.col, m.drip, m.lx, m.ly], [type, col, 0, 7, -5], id);
+    }
+  });
+
+  test('a run of four turns even a plain hit dizzy', () => {
+    for (const [comboBefore, dizzy] of [
+      [2, 0],
+      [3, 1.8],
+    ]) {
+      scene('archery');
+      S.combo = comboBefore;
+      onHit(shot({ x: 600, y: 300 }), 10, null, 1);
+      assert.equal(S.face.dizzy, dizzy, `hit number ${comboBefore + 1} in a row`);
+    }
   });
 });
 
@@ -378,6 +453,19 @@ describe('landings and misses', () => {
       near(p.spin, spin, `${id} vx=${vx} spin`);
       assert.equal(p.trail.length, 1);
     }
+  });
+
+  test('the trail keeps the last 18 positions, newest last', () => {
+    scene('darts');
+    S.tg.x = -5000;
+    const p = shot({ x: 300, y: 400, vx: 2, vy: -3 });
+    S.proj.push(p);
+    const seen = [];
+    for (let i = 0; i < 25; i++) {
+      updateProjectiles(1);
+      seen.push({ x: p.x, y: p.y });
+    }
+    assert.deepEqual(p.trail, seen.slice(-18));
   });
 
   test('a Holi balloon splashes a puddle of its own colour', () => {
@@ -419,6 +507,7 @@ describe('landings and misses', () => {
     updateProjectiles(1); // |vy| after the bounce = 0.45 * ~2.57 < 1.2
     assert.equal(p.alive, false);
     assert.equal(p.bounces, 1);
+    near(p.vx, 2 * 0.998 * 0.85, 'sideways speed kept at 0.85');
     assert.equal(S.misses, 1);
   });
 
@@ -516,8 +605,13 @@ describe('target motion', () => {
   test('sway grows with the level up to 0.15 W and only during a round', () => {
     scene('archery');
     S.level = 9;
+    updateTarget(1);
+    near(S.tg.mv, 0.02 * 5 * 1280 * 0.03, 'eases 2 % of the way per frame');
     for (let i = 0; i < 2000; i++) updateTarget(1);
     near(S.tg.mv, 5 * 1280 * 0.03, 'widest sway', 1e-6);
+    S.T = Math.PI / 2 / (0.018 + 0.004 * 9); // the sway quickens with the level
+    updateTarget(0);
+    near(S.tg.x, S.tg.bx + S.tg.mv, 'at the crest of the sway', 1e-6);
 
     scene('darts');
     S.level = 3;
@@ -558,12 +652,30 @@ describe('target motion', () => {
     assert.equal(S.marks[2].drip, 0, 'splats do not drip');
   });
 
+  test('the target bobs gently, less in the quarry', () => {
+    const cases = [
+      // [scene, T, expected y - by]
+      ['rocks', Math.PI / 2 / 0.04, 2],
+      ['snow', Math.PI / 2 / 0.03, 5],
+    ];
+    for (const [id, T, dy] of cases) {
+      scene(id);
+      S.T = T;
+      updateTarget(1);
+      near(S.tg.y - S.tg.by, dy, id);
+    }
+  });
+
   test('the keeper swings at all times; the spring wobble settles', () => {
     scene('football');
     S.running = false;
     S.T = Math.PI / 2 / 0.02;
     updateTarget(1);
     near(S.tg.x, S.tg.bx + S.tg.amp, 'full swing');
+    Object.assign(S.tg, { rot: 0.1, rv: 0.02 });
+    updateTarget(1);
+    near(S.tg.rv, 0.02 + (-0.18 * 0.1 - 0.12 * 0.02), 'spring pull and damping');
+    near(S.tg.rot, 0.1 + S.tg.rv, 'turned by the new speed');
     S.tg.rv = 0.1;
     for (let i = 0; i < 600; i++) updateTarget(1);
     assert.ok(Math.abs(S.tg.rot) < 1e-3 && Math.abs(S.tg.rv) < 1e-3);
