@@ -544,6 +544,35 @@ describe('photo', () => {
     }
   });
 
+  test('a file that is no picture, chosen while a picture still loads, does not cancel that picture', async () => {
+    const b = await open();
+    try {
+      const { page } = b;
+      // Both choices in one task: the picture cannot have loaded when the second file comes in.
+      await page.evaluate(async () => {
+        const input = document.getElementById('file');
+        const c = document.createElement('canvas');
+        c.width = 5;
+        c.height = 3;
+        c.getContext('2d').fillRect(0, 0, 5, 3);
+        const png = await new Promise((r) => c.toBlob(r, 'image/png'));
+        const choose = (f) => {
+          const dt = new DataTransfer();
+          dt.items.add(f);
+          input.files = dt.files;
+          input.dispatchEvent(new Event('change'));
+        };
+        choose(new File([png], 'face.png', { type: 'image/png' }));
+        choose(new File(['not a picture\n'], 'notes.txt', { type: 'text/plain' }));
+      });
+      assert.ok(await photoChange(b, null), 'the picture became the photo');
+      const p = await photoInfo(page);
+      assert.deepEqual([p.w, p.h, p.scheme, p.readable], [5, 3, 'blob', true]);
+    } finally {
+      await b.close();
+    }
+  });
+
   test('no request leaves the loopback origin while a photo is loaded and a round is played', async () => {
     const b = await open();
     const requests = [];

@@ -4,15 +4,18 @@
 //
 // Object URLs: an uploaded photo's URL stays alive for exactly as long as that image is `photo`
 // (so the web view can always decode it again when it draws), and is released when the photo is
-// replaced or removed. A file that fails to load, or a load overtaken by a newer choice or by
-// "Remove photo", releases its URL at once.
+// replaced or removed. A file that fails to load, or a load overtaken by a newer choice that has
+// loaded or by "Remove photo", releases its URL at once. A newer choice that fails to load changes
+// nothing, so an earlier choice still loading becomes the photo when it is ready.
 import { S } from '../core/state.js';
 import { $ } from '../core/util.js';
 
 export const SAMPLE_SIZE = 600;
 
 let shownUrl = null; // the object URL behind the current photo, if it came from an upload
-let pending = 0; // the newest load; an older one finishing later is dropped
+let tickets = 0; // one per load, in the order they were started
+let shownTicket = 0; // the load behind the current photo; an older one finishing later is dropped
+let removedAt = 0; // loads started before the last "Remove photo" are dropped
 
 const release = (url) => {
   if (url) URL.revokeObjectURL(url);
@@ -26,15 +29,18 @@ function setPhoto(img, url) {
 }
 
 /**
- * Loads src into an image; once it has loaded (and only if no newer load or removal came in
- * between) it becomes the photo. `url` is the object URL to release if it never does.
+ * Loads src into an image; once it has loaded (and only if no newer load has become the photo and
+ * no removal came in between) it becomes the photo. `url` is the object URL to release if it never
+ * does.
  */
 function loadPhoto(src, url) {
-  const ticket = ++pending;
+  const ticket = ++tickets;
   const img = new Image();
   img.onload = () => {
-    if (ticket === pending && img.naturalWidth > 0) setPhoto(img, url);
-    else release(url);
+    if (ticket > shownTicket && ticket > removedAt && img.naturalWidth > 0) {
+      shownTicket = ticket;
+      setPhoto(img, url);
+    } else release(url);
   };
   img.onerror = () => release(url);
   img.src = src;
@@ -89,7 +95,7 @@ export function useSample() {
 
 /** Back to the target's drawn face from the next frame on; a load still under way is dropped. */
 export function removePhoto() {
-  pending++;
+  removedAt = tickets;
   setPhoto(null, null);
 }
 
