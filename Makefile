@@ -53,14 +53,18 @@ test-window:
 test-wine:
 	e2e/wine/run.sh $(BUILD) $(BUILD_WIN)
 
-test-robust:
-	@true
+# The path fuzzer for a short while, the load run and the loopback-only listener check.
+test-robust: build
+	e2e/robust/run.sh $(BUILD) 30
 
 bench: deps-test build windows
 	@true
 
+# The long fuzz run; new inputs collect in $(BUILD)/fuzz/corpus, crashes as $(BUILD)/fuzz/crash-*.
+FUZZ_SECONDS ?= 1800
+FUZZ_JOBS ?= $(shell echo $$(( $$(nproc) / 2 > 0 ? $$(nproc) / 2 : 1 )))
 fuzz: deps-test
-	@true
+	$(MAKE) -C host/fuzz OUT=$(abspath $(BUILD))/fuzz run SECONDS=$(FUZZ_SECONDS) JOBS=$(FUZZ_JOBS)
 
 clean:
 	rm -rf $(BUILD) $(BUILD_WIN)
