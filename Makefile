@@ -57,8 +57,15 @@ test-wine:
 test-robust: build
 	e2e/robust/run.sh $(BUILD) 30
 
-bench: deps-test build windows
-	@true
+# Every benchmark figure with its reference, printed and written into BENCHMARKS.md. The Windows
+# build is tried first for its size; without it that figure reads n/a.
+bench: deps-test build $(BUILD)/bench/first-frame
+	-$(MAKE) windows
+	node bench/run.mjs $(BUILD) $(BUILD_WIN)
+
+$(BUILD)/bench/first-frame: bench/host/first_frame.cpp
+	@mkdir -p $(dir $@)
+	g++ -std=c++17 -O2 -Wall -Wextra -Werror -o $@ $< -lX11
 
 # The long fuzz run; new inputs collect in $(BUILD)/fuzz/corpus, crashes as $(BUILD)/fuzz/crash-*.
 FUZZ_SECONDS ?= 1800

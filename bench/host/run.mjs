@@ -1,0 +1,252 @@
+// Host benchmarks: exec to the page's first frame in the real window under Xvfb and the peak
+// memory of the processes, next to Chromium opening the same page from the same server; the
+// executable's size, next to the web tree it carries; loopback throughput and latency of the
+// asset server under 64 connections (wrk), next to nginx serving the same files from disk.
+import { spawn, execFileSync } from 'node:child_process';
+import { createInterface } from 'node:readline';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync,
+  statSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir, userInfo } from 'node:os';
+import { join } from 'node:path';
+import { commOf, peakRssKiB, processTree, startAssetServe, startXvfb, stop } from '../../e2e/robust/proc.mjs';
+import { sleep } from '../lib/stats.mjs';
+
+const HOLD_S = 3; // the window stays up this long after its first frame; memory is read at 2 s
+
+// Runs `argv` under first-frame; resolves { firstFrameMs, mappedMs, memory } with memory read from
+// the process tree while the window is up (by `classify(pid) -> label | null`).
+function timedLaunch(firstFrameBin, argv, env, classify) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(firstFrameBin, ['--timeout', '30', '--hold', String(HOLD_S), '--', ...argv],
+      { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    let stderr = '';
+    child.stderr.on('data', (d) => { stderr += d; });
+    let result = null;
+    const lines = createInterface({ input: child.stdout });
+    lines.once('line', async (line) => {
+      try {
+        const r = JSON.parse(line);
+        result = { firstFrameMs: r.first_frame_ms, mappedMs: r.mapped_ms, memory: {} };
+        if (r.first_frame_ms < 0) return;
+        await sleep(2000);
+        for (const pid of processTree(r.pid)) {
+          const label = classify(pid, r.pid);
+          const kib = peakRssKiB(pid);
+          if (!label || kib === null) continue;
+          result.memory[label] = Math.max(result.memory[label] || 0, kib);
+          result.memory.total = (result.memory.total || 0) + kib;
+        }
+      } catch (e) {
+        reject(e);
+      }
+    });
+    child.once('exit', async (code) => {
+      await sleep(50);
+      if (!result || result.firstFrameMs < 0) {
+        reject(new Error(`${argv[0]}: no first frame (status ${code}) ${stderr.slice(-400)}`));
+      } else resolve(result);
+    });
+  });
+}
+
+// Chromium rewrites its children's command lines into one space-separated string.
+function processType(pid) {
+  try {
+    const m = /--type=([\w-]+)/.exec(readFileSync(`/proc/${pid}/cmdline`, 'utf8'));
+    return m ? m[1] : null;
+  } catch {
+    return null;
+  }
+}
+
+const classifyHost = (pid, root) => {
+  if (pid === root) return 'host';
+  const c = commOf(pid);
+  if (c.startsWith('WebKitWebProces')) return 'web';
+  if (c.startsWith('WebKitNetworkPr')) return 'network';
+  return 'other';
+};
+const classifyChromium = (pid, root) => {
+  if (pid === root) return 'browser';
+  const type = processType(pid);
+  if (type === 'renderer') return 'renderer';
+  if (type === 'gpu-process') return 'gpu';
+  return 'other';
+};
+
+export async function benchStartup({ buildDir, runs, log }) {
+  const firstFrame = join(buildDir, 'bench', 'first-frame');
+  const work = mkdtempSync(join(tmpdir(), 'mh-bench-start-'));
+  const x = await startXvfb();
+  const server = await startAssetServe(join(buildDir, 'asset-serve'), 0);
+  const env = { ...process.env, DISPLAY: x.display, GDK_BACKEND: 'x11' };
+  const hostEnv = { ...env, HOME: join(work, 'home'), XDG_CONFIG_HOME: join(work, 'config'),
+    XDG_CACHE_HOME: join(work, 'cache') };
+  const chromiumArgv = ['chromium', ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
+    '--test-type', `--user-data-dir=${join(work, 'chromium')}`, '--no-first-run',
+    '--no-default-browser-check', '--disable-background-networking', '--disable-component-update',
+    '--disable-sync', '--password-store=basic', '--window-position=160,100',
+    '--window-size=1280,800', `--app=${server.url}`];
+  const host = [];
+  const ref = [];
+  try {
+    // One launch each first: it creates the profiles and warms the file cache; not counted.
+    await timedLaunch(firstFrame, [join(buildDir, 'moodhurl')], hostEnv, classifyHost);
+    await timedLaunch(firstFrame, chromiumArgv, env, classifyChromium);
+    for (let i = 0; i < runs; i++) {
+      const hostFirst = i % 2 === 0;
+      const runHost = () => timedLaunch(firstFrame, [join(buildDir, 'moodhurl')], hostEnv, classifyHost);
+      const runRef = () => timedLaunch(firstFrame, chromiumArgv, env, classifyChromium);
+      let h, r;
+      if (hostFirst) { h = await runHost(); r = await runRef(); } else { r = await runRef(); h = await runHost(); }
+      host.push(h);
+      ref.push(r);
+      log(`  start-up ${i + 1}/${runs}: moodhurl ${h.firstFrameMs.toFixed(0)} ms, chromium ${r.firstFrameMs.toFixed(0)} ms`);
+    }
+  } finally {
+    await stop(server.child);
+    await stop(x.child);
+    rmSync(work, { recursive: true, force: true });
+  }
+  return { host, ref };
+}
+
+function treeBytes(dir) {
+  let total = 0;
+  for (const name of readdirSync(dir)) total += statSync(join(dir, name)).size;
+  return total;
+}
+
+function strippedSize(strip, file) {
+  const out = join(mkdtempSync(join(tmpdir(), 'mh-strip-')), 'stripped');
+  try {
+    execFileSync(strip, ['-o', out, file], { stdio: 'ignore' });
+    return statSync(out).size;
+  } catch {
+    return null;
+  } finally {
+    rmSync(join(out, '..'), { recursive: true, force: true });
+  }
+}
+
+export function benchSize({ buildDir, buildWin }) {
+  const linux = join(buildDir, 'moodhurl');
+  const windows = join(buildWin, 'moodhurl.exe');
+  const haveWin = existsSync(windows);
+  return {
+    webTree: treeBytes(join(buildDir, 'web')),
+    linux: statSync(linux).size,
+    linuxStripped: strippedSize('strip', linux),
+    windows: haveWin ? statSync(windows).size : null,
+    windowsStripped: haveWin ? strippedSize('x86_64-w64-mingw32-strip', windows) : null,
+  };
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = createServer();
+    s.once('error', reject);
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+// nginx in the foreground on a private config, serving a copy of the web tree from disk.
+async function startNginx(dir, webDir) {
+  const root = join(dir, 'web');
+  mkdirSync(root, { recursive: true });
+  for (const name of readdirSync(webDir)) copyFileSync(join(webDir, name), join(root, name));
+  const port = await freePort();
+  // As root nginx would hand its workers to "nobody"; keep them with the current user.
+  const user = process.getuid?.() === 0 ? `user ${userInfo().username};\n` : '';
+  const conf = `${user}worker_processes auto;
+daemon off;
+pid ${dir}/nginx.pid;
+error_log ${dir}/error.log warn;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  client_body_temp_path ${dir}/body;
+  proxy_temp_path ${dir}/proxy;
+  fastcgi_temp_path ${dir}/fastcgi;
+  uwsgi_temp_path ${dir}/uwsgi;
+  scgi_temp_path ${dir}/scgi;
+  types { text/html html; text/javascript js; }
+  charset utf-8;
+  charset_types text/javascript;
+  sendfile on;
+  tcp_nopush on;
+  server { listen 127.0.0.1:${port}; root ${root}; index index.html; }
+}
+`;
+  writeFileSync(join(dir, 'nginx.conf'), conf);
+  const child = spawn('nginx', ['-p', dir, '-c', join(dir, 'nginx.conf'), '-e', join(dir, 'error.log')],
+    { stdio: 'ignore' });
+  for (let i = 0; i < 100; i++) {
+    const up = await new Promise((res) => {
+      const s = createServer();
+      s.once('error', () => res(true)); // the port is taken: nginx listens
+      s.listen(port, '127.0.0.1', () => s.close(() => res(false)));
+    });
+    if (up) return { child, port, url: `http://127.0.0.1:${port}/` };
+    if (child.exitCode !== null) break;
+    await sleep(50);
+  }
+  await stop(child);
+  throw new Error(`nginx did not start: ${readFileSync(join(dir, 'error.log'), 'utf8').slice(-500)}`);
+}
+
+const WRK_LUA = `done = function(summary, latency, requests)
+  local e = summary.errors
+  io.write(string.format('WRKJSON {"requests":%d,"duration_us":%d,"bytes":%d,"errors":%d,"p50_us":%d,"p90_us":%d,"p99_us":%d,"mean_us":%.1f,"max_us":%d}\\n',
+    summary.requests, summary.duration, summary.bytes, e.connect + e.read + e.write + e.status + e.timeout,
+    latency:percentile(50), latency:percentile(90), latency:percentile(99), latency.mean, latency.max))
+end
+`;
+
+function wrk(script, url, seconds) {
+  const out = execFileSync('wrk', ['-t4', '-c64', `-d${seconds}s`, '--timeout', '10s', '-s', script, url],
+    { encoding: 'utf8', timeout: (seconds + 30) * 1000 });
+  const line = out.split('\n').find((l) => l.startsWith('WRKJSON '));
+  if (!line) throw new Error(`wrk printed no summary: ${out}`);
+  const r = JSON.parse(line.slice(8));
+  return { ...r, rps: r.requests / (r.duration_us / 1e6), mbps: r.bytes / (r.duration_us / 1e6) / 1e6 };
+}
+
+export async function benchHttp({ buildDir, rounds, seconds, log }) {
+  const webDir = join(buildDir, 'web');
+  const work = mkdtempSync(join(tmpdir(), 'mh-bench-http-'));
+  const script = join(work, 'report.lua');
+  writeFileSync(script, WRK_LUA);
+  const voPresent = existsSync(join(webDir, 'vo.js'));
+  const files = { 'index.html': '', 'vo.js': voPresent ? 'vo.js' : 'three.min.js' };
+  const sizes = { 'index.html': statSync(join(webDir, 'index.html')).size,
+    'vo.js': statSync(join(webDir, files['vo.js'])).size };
+  const ours = await startAssetServe(join(buildDir, 'asset-serve'), 0);
+  let nginx;
+  const results = {};
+  try {
+    nginx = await startNginx(join(work, 'nginx'), webDir);
+    for (const f of Object.keys(files)) results[f] = { ours: [], nginx: [] };
+    for (let r = 0; r < rounds; r++) {
+      for (const f of Object.keys(files)) {
+        const order = r % 2 === 0 ? ['ours', 'nginx'] : ['nginx', 'ours'];
+        for (const who of order) {
+          const base = who === 'ours' ? ours.url : nginx.url;
+          results[f][who].push(wrk(script, base + files[f], seconds));
+        }
+        const a = results[f].ours.at(-1);
+        const b = results[f].nginx.at(-1);
+        log(`  http ${r + 1}/${rounds} ${f}: asset server ${a.rps.toFixed(0)} req/s, nginx ${b.rps.toFixed(0)} req/s`);
+      }
+    }
+  } finally {
+    await stop(ours.child);
+    await stop(nginx?.child);
+    rmSync(work, { recursive: true, force: true });
+  }
+  return { voPresent, served: files, sizes, results, seconds, rounds };
+}
