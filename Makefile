@@ -4,7 +4,7 @@ BUILD ?= build
 BUILD_WIN ?= build-win
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench windows fuzz build deps-run deps-test web \
+.PHONY: run test bench bench-page windows fuzz build deps-run deps-test web \
         test-unit test-host test-e2e test-window test-wine test-robust clean
 
 run: deps-run build
@@ -26,12 +26,14 @@ build:
 web:
 	node tools/build-web.mjs $(BUILD)/web
 
+# The Windows executable, cross-built with mingw-w64 (plus the two helpers of the Wine checks).
 windows:
 	scripts/install-deps.sh test
-	scripts/fetch-httplib.sh $(BUILD_WIN)/third_party
-	cmake -S . -B $(BUILD_WIN) -DCMAKE_BUILD_TYPE=Release \
+	@mkdir -p $(BUILD_WIN)
+	flock $(BUILD_WIN)/.lock scripts/fetch-httplib.sh $(BUILD_WIN)/third_party
+	flock $(BUILD_WIN)/.lock cmake -S . -B $(BUILD_WIN) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DHTTPLIB_SINGLE_HEADER_DIR=$(abspath $(BUILD_WIN)/third_party)
-	cmake --build $(BUILD_WIN) -j $(JOBS)
+	flock $(BUILD_WIN)/.lock cmake --build $(BUILD_WIN) -j $(JOBS)
 
 # Every test: unit tests of the page logic, the host against real sockets, the page in Chromium,
 # the host's real window under Xvfb, the Windows build under Wine, and the short robustness runs.
@@ -49,6 +51,7 @@ test-e2e:
 
 test-window:
 	e2e/host/run.sh $(BUILD)
+	e2e/host/settings-restart.sh $(BUILD)
 
 test-wine:
 	e2e/wine/run.sh $(BUILD) $(BUILD_WIN)
@@ -62,6 +65,11 @@ test-robust: build
 bench: deps-test build $(BUILD)/bench/first-frame
 	-$(MAKE) windows
 	node bench/run.mjs $(BUILD) $(BUILD_WIN)
+
+# Script time per frame of the game loop during a busy round, headless Chromium at 1280 x 800,
+# the page served by the build's asset server. Writes build/bench/frame.json too.
+bench-page: build
+	BUILD=$(BUILD) node bench/frame.mjs
 
 $(BUILD)/bench/first-frame: bench/host/first_frame.cpp
 	@mkdir -p $(dir $@)

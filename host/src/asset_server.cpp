@@ -54,6 +54,18 @@ std::string socket_error_text(int code) {
 #endif
 }
 
+// The listening socket must own its port: httplib's default on Linux (SO_REUSEPORT) would let a
+// second copy of the game bind the same port and take a share of the first one's connections.
+void own_port_socket_options(socket_t sock) {
+  int yes = 1;
+#ifdef _WIN32
+  setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes),
+             sizeof(yes));
+#else
+  setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+#endif
+}
+
 void send_not_found(httplib::Response& res) {
   res.status = 404;
   res.set_content(kNotFoundBody, "text/plain; charset=utf-8");
@@ -134,6 +146,7 @@ struct AssetServer::Impl {
 
   std::unique_ptr<httplib::Server> make_server() {
     auto svr = std::make_unique<httplib::Server>();
+    svr->set_socket_options(own_port_socket_options);
     // Every GET and HEAD is answered here, before httplib's own routing.
     svr->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
       if (req.method != "GET" && req.method != "HEAD") {
@@ -218,13 +231,18 @@ void AssetServer::start() {
   });
   // The socket already accepts connections (they wait in its backlog); waiting for the loop to
   // run only makes a following stop() certain to reach it.
-  while (!svr->is_running() && !*finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!svr->is_running() && !*finished)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void AssetServer::stop() {
   if (!impl_->server) return;
+  // httplib closes its socket only from a running loop: a bound server that never served is
+  // started first, so its port is freed too.
+  if (!impl_->thread.joinable()) start();
   impl_->server->stop();
   if (impl_->thread.joinable()) impl_->thread.join();
+  impl_->server.reset();
 }
 
 }  // namespace moodhurl

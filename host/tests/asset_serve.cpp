@@ -2,13 +2,13 @@
 //   asset-serve [--port N]
 // Prints "http://127.0.0.1:PORT/" as its first line and serves until SIGTERM or SIGINT.
 // Without --port it listens like the game (47613, else a port the system chooses).
+#include <pthread.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include <pthread.h>
 
 #include "asset_server.h"
 #include "assets.h"

@@ -1,1 +1,55 @@
-// Page start-up. Filled in by the game modules.
+// Page start-up, run once when the page script loads: wires the handlers, applies the settings,
+// loads the best scores, starts the 3D module, shows the first scene card and starts the loop.
+import { S } from './core/state.js';
+import { load } from './core/storage.js';
+import { SC_LIST } from './core/scenes.js';
+import { resize, setScene } from './core/layout.js';
+import { loadBest } from './core/round.js';
+import { frame, setMeter } from './core/loop.js';
+import { wirePointer } from './ui/pointer.js';
+import { mountHud } from './ui/hud.js';
+import {
+  applySettings,
+  applyUI,
+  buildSceneButtons,
+  label3D,
+  mountControls,
+  wirePhoto,
+  wireStart,
+  wireToggle,
+} from './ui/controls.js';
+import { GL } from './gl/index.js';
+
+mountHud();
+mountControls();
+
+// Input: aiming on the game canvas, device tilt and the curl slider; the photo controls; both
+// start buttons.
+wirePointer();
+wirePhoto();
+wireStart();
+
+applySettings();
+wireToggle();
+buildSceneButtons();
+
+S.bestMap = loadBest();
+
+window.addEventListener('resize', resize);
+
+S.use3D = load('zt_3d') !== '0';
+GL.init();
+label3D();
+
+S.sIdx = 0;
+S.sc = SC_LIST[0];
+resize();
+setScene(0);
+
+if (window.innerWidth < 700) S.manualOff = true;
+applyUI();
+
+// The benchmark asks for per-frame script times by defining this global before the page loads.
+if (typeof window.MH_METER === 'object' && window.MH_METER) setMeter(window.MH_METER);
+
+requestAnimationFrame(frame);

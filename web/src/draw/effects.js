@@ -1,6 +1,6 @@
 // Particles, score popups and the banner: the emitters and their drawing. Not built yet.
-export function burstAt(x, y, n, color, type) {}
-export function confetti(x, y, n) {}
+export function burstAt(x, y, col, n, shape) {}
+export function confetti(x, y, n, col) {}
 export function gulal(x, y, color) {}
 export function updateParticles(dt) {}
 export function drawParticles() {}

@@ -1,0 +1,557 @@
+// The controls in Chromium: the settings panel and its six settings with their saved values, the
+// photo controls, hiding the controls, the scene bar, and storage that is broken or full.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { PNG } from 'pngjs';
+import { launch, startServer } from './lib/index.js';
+
+const BUTTONS = ['commBtn', 'cvoiceBtn', 'langBtn', 'voice', 'mute', 'gl3d', 'setBtn', 'toggle', 'ovBtn'];
+const DEFAULT_LABELS = {
+  commBtn: 'Commentary: Hindi',
+  cvoiceBtn: 'Commentator voice: Indian male',
+  langBtn: 'Bhasha: Desi',
+  voice: 'Voice: Off',
+  mute: 'Sound: On',
+  gl3d: '3D backdrop: On',
+  setBtn: 'Settings ▾',
+  toggle: 'Hide controls',
+  ovBtn: 'Shuru karo',
+};
+// At 1280 x 800 the Dart Room launches from (640, 736), its board centred above it.
+const DART_ORIGIN = { x: 640, y: 736 };
+
+// Lets the tests look at the page's state (the photo has no other sign until the target draws it).
+function probe() {
+  window.MH_PROBE = {};
+}
+
+let server;
+let files;
+before(async () => {
+  server = await startServer();
+  files = mkdtempSync(join(tmpdir(), 'moodhurl-files-'));
+});
+after(async () => {
+  await server?.close();
+  if (files) rmSync(files, { recursive: true, force: true });
+});
+
+/** A browser with the probe, on the page as served, with storage set to `stored` (cleared first). */
+async function open({ stored = {}, init = [], viewport } = {}) {
+  const b = await launch({ seed: 3, clock: true, ...(viewport ? { viewport } : {}) });
+  await b.context.addInitScript(probe);
+  for (const script of init) await b.context.addInitScript(script);
+  await b.goto(server.url);
+  if (!init.length) {
+    await b.page.evaluate((kv) => {
+      localStorage.clear();
+      for (const [k, v] of Object.entries(kv)) localStorage.setItem(k, v);
+    }, stored);
+    await b.goto(server.url);
+  }
+  await b.frames(3);
+  return b;
+}
+
+const labels = (page) =>
+  page.evaluate((ids) => Object.fromEntries(ids.map((id) => [id, document.getElementById(id).textContent])), BUTTONS);
+const stored = (page) => page.evaluate(() => ({ ...localStorage }));
+const uiOff = (page) => page.evaluate(() => document.getElementById('ui').classList.contains('off'));
+
+// The card covers the controls layer while it shows, so the buttons are pressed from the keyboard
+// (focus, then Enter), as a player reaches them there.
+const press = (page, id) => page.locator(`#${id}`).press('Enter');
+async function openSettings(page) {
+  if (await page.locator('#setPanel').evaluate((p) => p.hidden)) await press(page, 'setBtn');
+}
+
+/** Chooses the Dart Room, starts a round and throws once at the board's centre. */
+async function playDarts(b) {
+  const { page } = b;
+  await page.locator('#scenes .scene', { hasText: 'Darts' }).press('Enter');
+  await page.click('#ovBtn');
+  await b.frames(3);
+  await page.mouse.move(DART_ORIGIN.x, 440);
+  await page.mouse.down();
+  await page.mouse.move(DART_ORIGIN.x, 400, { steps: 4 });
+  await page.mouse.up();
+  await b.frames(60);
+}
+
+/** Plays a Dart Room round to its end; resolves to the result card's title. */
+async function playRound(b) {
+  await playDarts(b);
+  await b.page.clock.runFor(61_000);
+  return b.page.evaluate(() => ({
+    shown: !document.getElementById('overlay').classList.contains('hide'),
+    title: document.getElementById('ovTitle').textContent,
+    score: document.getElementById('ovScore').textContent,
+  }));
+}
+
+describe('settings', () => {
+  test('a first run on empty storage shows every default and writes back only sound and language', async () => {
+    const b = await open();
+    try {
+      const { page } = b;
+      assert.deepEqual(await labels(page), DEFAULT_LABELS);
+      assert.deepEqual(
+        await page.evaluate(() => ({
+          panelHidden: document.getElementById('setPanel').hidden,
+          expanded: document.getElementById('setBtn').getAttribute('aria-expanded'),
+          voiceHidden: document.getElementById('voice').hidden,
+          uiOff: document.getElementById('ui').classList.contains('off'),
+        })),
+        { panelHidden: true, expanded: 'false', voiceHidden: false, uiOff: false },
+      );
+      assert.deepEqual(await stored(page), { zt_mute: '0', mh_lang: 'desi' });
+
+      await press(page, 'setBtn');
+      assert.deepEqual(
+        await page.evaluate(() => [
+          document.getElementById('setPanel').hidden,
+          document.getElementById('setBtn').textContent,
+          document.getElementById('setBtn').getAttribute('aria-expanded'),
+        ]),
+        [false, 'Settings ▴', 'true'],
+      );
+      await press(page, 'setBtn');
+      assert.equal(await page.locator('#setPanel').evaluate((p) => p.hidden), true);
+      assert.equal((await labels(page)).setBtn, 'Settings ▾');
+      assert.deepEqual(b.unexpectedErrors(['vo.js']), []);
+    } finally {
+      await b.close();
+    }
+  });
+
+  test('each button steps through its values, saving each at once, and a reload restores them', async () => {
+    // Per button: the label and the stored value after each press, ending where it started.
+    const cycles = [
+      ['commBtn', 'mh_comm', [
+        ['Commentary: Punjabi', 'punjabi'],
+        ['Commentary: English', 'en'],
+        ['Commentary: Off', 'off'],
+        ['Commentary: Hindi', 'hindi'],
+      ]],
+      ['cvoiceBtn', 'mh_cvoice', [
+        ['Commentator voice: Indian female', 'female'],
+        ['Commentator voice: Phone voice', 'phone'],
+        ['Commentator voice: Off', 'off'],
+        ['Commentator voice: Indian male', 'robo'],
+      ]],
+      ['langBtn', 'mh_lang', [['Language: English', 'en'], ['Bhasha: Desi', 'desi']]],
+      ['voice', 'mh_voice', [['Voice: On', '1'], ['Voice: Off', '0']]],
+      ['mute', 'zt_mute', [['Sound: Off', '1'], ['Sound: On', '0']]],
+      // Off first; asked for again, it saves only what the page could show.
+      ['gl3d', 'zt_3d', [['3D backdrop: Off', '0']]],
+    ];
+    const b = await open();
+    try {
+      const { page } = b;
+      await openSettings(page);
+      for (const [id, key, steps] of cycles) {
+        for (const [label, value] of steps) {
+          await press(page, id);
+          const now = await page.evaluate(([i, k]) => [document.getElementById(i).textContent, localStorage.getItem(k)], [id, key]);
+          assert.deepEqual(now, [label, value], `${id} → ${label}`);
+        }
+      }
+      await press(page, 'gl3d');
+      const [label3d, saved3d] = await page.evaluate(() => [document.getElementById('gl3d').textContent, localStorage.getItem('zt_3d')]);
+      assert.equal(label3d, `3D backdrop: ${saved3d === '1' ? 'On' : 'Off'}`, 'the label matches what was saved');
+
+      // Non-default choices everywhere, then a reload.
+      for (const id of ['commBtn', 'cvoiceBtn', 'cvoiceBtn', 'langBtn', 'voice', 'mute']) await press(page, id);
+      if (saved3d === '1') await press(page, 'gl3d');
+      const chosen = await labels(page);
+      assert.deepEqual(
+        [chosen.commBtn, chosen.cvoiceBtn, chosen.langBtn, chosen.voice, chosen.mute, chosen.gl3d, chosen.ovBtn],
+        ['Commentary: Punjabi', 'Commentator voice: Phone voice', 'Language: English', 'Voice: On', 'Sound: Off', '3D backdrop: Off', 'Begin'],
+      );
+      await b.goto(server.url);
+      await b.frames(3);
+      assert.deepEqual(await labels(page), { ...chosen, setBtn: 'Settings ▾' }, 'the panel starts closed again');
+      assert.equal(await page.locator('#setPanel').evaluate((p) => p.hidden), true);
+      assert.deepEqual(b.unexpectedErrors(['vo.js']), []);
+    } finally {
+      await b.close();
+    }
+  });
+
+  test('commentary switched off hides the commentary box at once', async () => {
+    const b = await open({ stored: { mh_comm: 'en' } });
+    try {
+      const { page } = b;
+      await openSettings(page);
+      await page.evaluate(() => document.getElementById('comm').classList.add('show'));
+      await press(page, 'commBtn');
+      assert.equal(await page.locator('#comm').evaluate((c) => c.classList.contains('show')), false);
+      assert.equal((await labels(page)).commBtn, 'Commentary: Off');
+    } finally {
+      await b.close();
+    }
+  });
+
+  test('stored garbage falls back to the defaults and the game still starts and plays', async () => {
+    const garbage = [
+      { zt_3d: 'yes', zt_mute: 'true', mh_lang: 'EN', mh_voice: 'on', mh_comm: 'tamil', mh_cvoice: 'robot', zt_best: '{"darts":' },
+      { zt_mute: ' 1', mh_voice: '01', mh_comm: '0', mh_cvoice: '1', mh_lang: '2', zt_best: '[50, 70]' },
+      { mh_comm: 'toString', mh_cvoice: '__proto__', mh_lang: 'constructor', zt_best: '{"darts":"90","archery":null}' },
+      { zt_best: '42' },
+    ];
+    for (const kv of garbage) {
+      const b = await open({ stored: kv });
+      try {
+        const { page } = b;
+        const what = JSON.stringify(kv);
+        assert.deepEqual(await labels(page), DEFAULT_LABELS, what);
+        const after = await stored(page);
+        assert.deepEqual([after.zt_mute, after.mh_lang], ['0', 'desi'], `start-up rewrites sound and language: ${what}`);
+        const card = await playRound(b);
+        assert.equal(card.shown, true, what);
+        assert.equal(card.score, '50', what);
+        assert.equal(JSON.parse(await page.evaluate(() => localStorage.getItem('zt_best'))).darts, 50, what);
+        assert.deepEqual(b.unexpectedErrors(['vo.js']), [], what);
+      } finally {
+        await b.close();
+      }
+    }
+  });
+
+  test('storage that throws or is full: defaults, working buttons, a whole round', async () => {
+    const breakages = [
+      ['access throws', () => {
+        Object.defineProperty(window, 'localStorage', {
+          get() {
+            throw new DOMException('The operation is insecure.', 'SecurityError');
+          },
+        });
+      }],
+      ['every call throws', () => {
+        for (const m of ['getItem', 'setItem', 'removeItem', 'clear']) {
+          Storage.prototype[m] = () => {
+            throw new DOMException('denied', 'SecurityError');
+          };
+        }
+      }],
+      ['full', () => {
+        localStorage.clear();
+        Storage.prototype.setItem = () => {
+          throw new DOMException('quota', 'QuotaExceededError');
+        };
+      }],
+    ];
+    for (const [name, init] of breakages) {
+      const b = await open({ init: [init] });
+      try {
+        const { page } = b;
+        assert.deepEqual(await labels(page), DEFAULT_LABELS, name);
+        await openSettings(page);
+        await press(page, 'mute');
+        await press(page, 'langBtn');
+        const l = await labels(page);
+        assert.deepEqual([l.mute, l.langBtn, l.ovBtn], ['Sound: Off', 'Language: English', 'Begin'], name);
+        const card = await playRound(b);
+        assert.deepEqual([card.shown, card.title], [true, 'New personal best!'], name);
+        assert.deepEqual(b.unexpectedErrors(['vo.js']), [], name);
+      } finally {
+        await b.close();
+      }
+    }
+  });
+
+  test('the language switch relabels the scene card button, never the result card', async () => {
+    const b = await open();
+    try {
+      const { page } = b;
+      await openSettings(page);
+      await press(page, 'langBtn');
+      assert.equal((await labels(page)).ovBtn, 'Begin');
+      await press(page, 'langBtn');
+      assert.equal((await labels(page)).ovBtn, 'Shuru karo');
+
+      await playRound(b);
+      const card = () =>
+        page.evaluate(() => ['ovEyebrow', 'ovTitle', 'ovText', 'ovScore', 'ovBtn'].map((id) => document.getElementById(id).textContent));
+      const before = await card();
+      assert.equal(before[4], 'Ik hor round!');
+      await press(page, 'langBtn');
+      assert.equal((await labels(page)).langBtn, 'Language: English');
+      assert.deepEqual(await card(), before);
+
+      // The next scene card is in the new language.
+      await page.locator('#scenes .scene', { hasText: 'Archery' }).press('Enter');
+      assert.equal((await labels(page)).ovBtn, 'Begin');
+    } finally {
+      await b.close();
+    }
+  });
+
+  test('without device speech or recorded target lines the voice button is not offered', async () => {
+    const b = await open({
+      init: [() => Object.defineProperty(window, 'speechSynthesis', { value: undefined, configurable: true })],
+    });
+    try {
+      const { page } = b;
+      assert.equal(await page.locator('#voice').evaluate((v) => v.hidden), true);
+      assert.equal(await page.evaluate(() => window.MH_PROBE.S.voiceOn), false);
+      assert.deepEqual(b.unexpectedErrors(['vo.js']), []);
+    } finally {
+      await b.close();
+    }
+  });
+});
+
+describe('hiding the controls', () => {
+  test('the H key is ignored in the curl slider and toggles from a button; the button agrees', async () => {
+    const b = await open();
+    try {
+      const { page } = b;
+      await page.locator('#scenes .scene', { hasText: 'Penalty' }).press('Enter');
+      await page.locator('#curl').focus();
+      for (const key of ['h', 'Shift+H']) {
+        await page.keyboard.press(key);
+        assert.equal(await uiOff(page), false, `${key} typed into the slider`);
+      }
+
+      await page.locator('#sample').focus();
+      await page.keyboard.press('h');
+      assert.deepEqual([await uiOff(page), (await labels(page)).toggle], [true, 'Show controls']);
+      await page.keyboard.press('Shift+H');
+      assert.deepEqual([await uiOff(page), (await labels(page)).toggle], [false, 'Hide controls']);
+
+      await page.click('#toggle');
+      assert.deepEqual([await uiOff(page), (await labels(page)).toggle], [true, 'Show controls']);
+      await page.click('#toggle');
+      assert.equal(await uiOff(page), false);
+    } finally {
+      await b.close();
+    }
+  });
+
+  test('aiming hides them without relabelling the toggle; after the player hides them a throw keeps them hidden', async () => {
+    const b = await open();
+    try {
+      const { page } = b;
+      await page.locator('#scenes .scene', { hasText: 'Darts' }).press('Enter');
+      await page.click('#ovBtn');
+      await b.frames(3);
+      await page.mouse.move(DART_ORIGIN.x, 440);
+      await page.mouse.down();
+      await page.mouse.move(DART_ORIGIN.x, 420, { steps: 2 });
+      await b.frames(2);
+      assert.deepEqual([await uiOff(page), (await labels(page)).toggle], [true, 'Hide controls']);
+      await page.mouse.up();
+      await b.frames(200);
+      assert.equal(await uiOff(page), false, 'back after the shot');
+
+      await page.click('#toggle');
+      await page.mouse.move(DART_ORIGIN.x, 440);
+      await page.mouse.down();
+      await page.mouse.move(DART_ORIGIN.x, 400, { steps: 4 });
+      await page.mouse.up();
+      await b.frames(200);
+      assert.deepEqual([await uiOff(page), (await labels(page)).toggle], [true, 'Show controls']);
+    } finally {
+      await b.close();
+    }
+  });
+
+  test('a narrow window starts with the controls hidden by the player', async () => {
+    const b = await open({ viewport: { width: 600, height: 800 } });
+    try {
+      assert.deepEqual([await uiOff(b.page), (await labels(b.page)).toggle], [true, 'Show controls']);
+    } finally {
+      await b.close();
+    }
+  });
+});
+
+describe('scene bar', () => {
+  test('ten buttons with their icons and short names; pressing one selects its scene', async () => {
+    const b = await open();
+    try {
+      const { page } = b;
+      const bar = await page.evaluate(() =>
+        [...document.querySelectorAll('#scenes > button')].map((btn) => ({
+          cls: btn.className,
+          name: btn.querySelector('span').textContent,
+          viewBox: btn.querySelector('svg').getAttribute('viewBox'),
+          shapes: btn.querySelector('svg').children.length,
+          drawn: btn.querySelector('svg').getBBox().width > 10,
+        })),
+      );
+      assert.deepEqual(
+        bar.map((x) => x.name),
+        ['Archery', 'Darts', 'Penalty', 'Snow', 'Quarry', 'Knives', 'Holi', 'Chappal', 'Tamatar', 'Anda'],
+      );
+      for (const x of bar) {
+        assert.equal(x.viewBox, '0 0 32 32', x.name);
+        assert.ok(x.shapes >= 1 && x.drawn, `${x.name} has a visible icon`);
+      }
+      assert.deepEqual(bar.map((x) => x.cls), ['scene on', ...Array(9).fill('scene')]);
+
+      await page.locator('#scenes .scene', { hasText: 'Holi' }).press('Enter');
+      const now = await page.evaluate(() => ({
+        on: [...document.querySelectorAll('#scenes .scene.on span')].map((s) => s.textContent),
+        title: document.getElementById('ovTitle').textContent,
+      }));
+      assert.deepEqual(now.on, ['Holi']);
+      assert.notEqual(now.title, 'Archery Range');
+    } finally {
+      await b.close();
+    }
+  });
+});
+
+/** A PNG of w × h pixels: the top half orange, the bottom half blue. */
+function pngFile(name, w, h) {
+  const png = new PNG({ width: w, height: h });
+  for (let y = 0; y < h; y++) {
+    for (let x = 0; x < w; x++) {
+      const i = (y * w + x) * 4;
+      const top = y < h / 2;
+      png.data.set(top ? [255, 128, 0, 255] : [0, 96, 255, 255], i);
+    }
+  }
+  const path = join(files, name);
+  writeFileSync(path, PNG.sync.write(png));
+  return path;
+}
+
+// The photo as the page holds it: size, where it comes from, whether that source is still
+// readable, and the colours at the given fractions of its size.
+const photoInfo = (page, at = []) =>
+  page.evaluate(async (points) => {
+    const p = window.MH_PROBE.S.photo;
+    if (!p) return null;
+    let readable = true;
+    try {
+      await (await fetch(p.src)).arrayBuffer();
+    } catch (e) {
+      readable = false;
+    }
+    const c = document.createElement('canvas');
+    c.width = p.naturalWidth;
+    c.height = p.naturalHeight;
+    const g = c.getContext('2d');
+    g.drawImage(p, 0, 0);
+    const colours = points.map(([fx, fy]) => [...g.getImageData(Math.floor(fx * c.width), Math.floor(fy * c.height), 1, 1).data.slice(0, 3)]);
+    return { w: p.naturalWidth, h: p.naturalHeight, scheme: p.src.split(':')[0], src: p.src, readable, colours };
+  }, at);
+
+const urlReadable = (page, url) =>
+  page.evaluate(async (u) => {
+    try {
+      await (await fetch(u)).arrayBuffer();
+      return true;
+    } catch (e) {
+      return false;
+    }
+  }, url);
+
+describe('photo', () => {
+  test('uploads through the file chooser; non-images change nothing; sample and remove', async () => {
+    const b = await open();
+    const requests = [];
+    b.page.on('request', (r) => requests.push(r.url()));
+    try {
+      const { page } = b;
+      // The card covers the tool bar, so the chooser is opened during a round, as a player would.
+      await playDarts(b);
+      const upload = async (path) => {
+        const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('label[for=file]')]);
+        assert.equal(chooser.isMultiple(), false);
+        await chooser.setFiles(path);
+        await b.frames(5);
+        await page.waitForTimeout(50);
+        await b.frames(2);
+      };
+
+      await upload(pngFile('face.png', 8, 6));
+      const first = await photoInfo(page, [[0.5, 0.1], [0.5, 0.9]]);
+      assert.deepEqual(
+        { ...first, src: undefined },
+        { w: 8, h: 6, scheme: 'blob', src: undefined, readable: true, colours: [[255, 128, 0], [0, 96, 255]] },
+      );
+
+      // Not images: a text file, and bytes that only claim to be a PNG.
+      const text = join(files, 'notes.txt');
+      writeFileSync(text, 'not a picture\n');
+      const fake = join(files, 'broken.png');
+      writeFileSync(fake, Buffer.from('\x89PNG\r\n\x1a\nthis is no image data'));
+      for (const path of [text, fake]) {
+        await upload(path);
+        assert.equal((await photoInfo(page)).src, first.src, path);
+      }
+
+      // A second picture replaces the first, whose object URL is released then and only then.
+      await upload(pngFile('second.png', 4, 4));
+      const second = await photoInfo(page);
+      assert.deepEqual([second.w, second.h, second.readable], [4, 4, true]);
+      assert.equal(await urlReadable(page, first.src), false, 'the replaced photo has been released');
+
+      await press(page, 'sample');
+      await b.frames(3);
+      await page.waitForTimeout(50);
+      await b.frames(2);
+      // Background top and bottom, head, eye band, its stripe, shoulders.
+      const sample = await photoInfo(page, [
+        [0.5, 0.005], [0.01, 0.99], [0.5, 0.25], [0.5, 0.383], [0.5, 0.422], [0.5, 0.667],
+      ]);
+      assert.deepEqual([sample.w, sample.h, sample.scheme], [600, 600, 'data']);
+      assert.ok(sample.src.startsWith('data:image/png;base64,'));
+      const want = [[0x3b, 0x2a, 0x4f], [0x12, 0x0c, 0x1c], [0x4a, 0x34, 0x50], [0x12, 0x0c, 0x1c], [0xe0, 0x47, 0x5b], [0x1d, 0x16, 0x25]];
+      sample.colours.forEach((c, i) => {
+        const far = c.some((v, k) => Math.abs(v - want[i][k]) > 4);
+        assert.ok(!far, `point ${i}: ${c} is not ${want[i]}`);
+      });
+      assert.equal(await urlReadable(page, second.src), false, 'the upload was released when the sample replaced it');
+
+      await press(page, 'clearPhoto');
+      assert.equal(await photoInfo(page), null);
+
+      // The same file chosen again after removing still loads.
+      await upload(join(files, 'second.png'));
+      assert.equal((await photoInfo(page)).w, 4);
+      await press(page, 'clearPhoto');
+
+      // Our own reads of the released URLs above fail loudly; nothing else may.
+      const probed = new Set([first.src, second.src]);
+      assert.deepEqual(b.unexpectedErrors(['vo.js']).filter((e) => !probed.has(e.url)), []);
+      const origin = new URL(server.url).origin;
+      const away = requests.filter((u) => !u.startsWith(`${origin}/`) && !/^(blob|data):/.test(u));
+      assert.deepEqual(away, []);
+    } finally {
+      await b.close();
+    }
+  });
+
+  test('no request leaves the loopback origin while a photo is loaded and a round is played', async () => {
+    const b = await open();
+    const requests = [];
+    b.page.on('request', (r) => requests.push(r.url()));
+    try {
+      const { page } = b;
+      await page.reload({ waitUntil: 'load' });
+      await b.frames(3);
+      await press(page, 'sample');
+      await b.frames(3);
+      await page.waitForTimeout(50);
+      await b.frames(2);
+      assert.equal((await photoInfo(page)).w, 600);
+      const card = await playRound(b);
+      assert.equal(card.shown, true);
+
+      const origin = new URL(server.url).origin;
+      assert.equal(new URL(server.url).hostname, '127.0.0.1');
+      assert.ok(requests.some((u) => u.startsWith(`${origin}/index.html`) || u === `${origin}/`), 'the page load was seen');
+      assert.deepEqual(requests.filter((u) => !u.startsWith(`${origin}/`) && !/^(blob|data):/.test(u)), []);
+    } finally {
+      await b.close();
+    }
+  });
+});

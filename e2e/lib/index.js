@@ -1,0 +1,4 @@
+// The harness every browser test uses. See README.md beside this file.
+export { startServer, buildDir } from './server.js';
+export { launch, findChromium, runFrames } from './browser.js';
+export { matchReference, referenceDir } from './screenshot.js';

@@ -1,0 +1,205 @@
+// The part of the WebView2 COM interface this host calls, declared by hand (there is no SDK in
+// the build). Each interface is a C-style vtable whose slots follow the published method order;
+// a slot the host never calls is an untyped `Slot`, named after the method that lives there so
+// the table reads against the reference. The static_asserts below pin every used slot's index.
+#pragma once
+
+// windows.h comes before the other Windows headers.
+// clang-format off
+#include <windows.h>
+#include <unknwn.h>
+// clang-format on
+
+#include <cstddef>
+
+namespace moodhurl::webview2 {
+
+using Slot = void*;  // a method this host never calls
+
+struct Environment;
+struct Controller;
+struct WebView;
+struct Settings;
+struct EnvironmentCompletedHandler;
+struct ControllerCompletedHandler;
+
+// IUnknown's three slots, typed for the interface that starts with them.
+template <class Self>
+struct UnknownSlots {
+  HRESULT(STDMETHODCALLTYPE* QueryInterface)(Self*, REFIID, void**);
+  ULONG(STDMETHODCALLTYPE* AddRef)(Self*);
+  ULONG(STDMETHODCALLTYPE* Release)(Self*);
+};
+
+// COREWEBVIEW2_MOVE_FOCUS_REASON
+enum MoveFocusReason : int {
+  kMoveFocusProgrammatic = 0,
+  kMoveFocusNext = 1,
+  kMoveFocusPrevious = 2
+};
+
+// ICoreWebView2Environment
+struct EnvironmentVtbl {
+  UnknownSlots<Environment> unknown;
+  HRESULT(STDMETHODCALLTYPE* CreateCoreWebView2Controller)
+  (Environment*, HWND parent, ControllerCompletedHandler* handler);
+};
+struct Environment {
+  const EnvironmentVtbl* vtbl;
+};
+
+// ICoreWebView2Controller
+struct ControllerVtbl {
+  UnknownSlots<Controller> unknown;
+  Slot get_IsVisible;
+  Slot put_IsVisible;
+  Slot get_Bounds;
+  HRESULT(STDMETHODCALLTYPE* put_Bounds)(Controller*, RECT bounds);
+  Slot get_ZoomFactor;
+  Slot put_ZoomFactor;
+  Slot add_ZoomFactorChanged;
+  Slot remove_ZoomFactorChanged;
+  Slot SetBoundsAndZoomFactor;
+  HRESULT(STDMETHODCALLTYPE* MoveFocus)(Controller*, MoveFocusReason reason);
+  Slot add_MoveFocusRequested;
+  Slot remove_MoveFocusRequested;
+  Slot add_GotFocus;
+  Slot remove_GotFocus;
+  Slot add_LostFocus;
+  Slot remove_LostFocus;
+  Slot add_AcceleratorKeyPressed;
+  Slot remove_AcceleratorKeyPressed;
+  Slot get_ParentWindow;
+  Slot put_ParentWindow;
+  HRESULT(STDMETHODCALLTYPE* NotifyParentWindowPositionChanged)(Controller*);
+  HRESULT(STDMETHODCALLTYPE* Close)(Controller*);
+  HRESULT(STDMETHODCALLTYPE* get_CoreWebView2)(Controller*, WebView** result);
+};
+struct Controller {
+  const ControllerVtbl* vtbl;
+};
+
+// ICoreWebView2 (only its first slots are reached)
+struct WebViewVtbl {
+  UnknownSlots<WebView> unknown;
+  HRESULT(STDMETHODCALLTYPE* get_Settings)(WebView*, Settings** result);
+  Slot get_Source;
+  HRESULT(STDMETHODCALLTYPE* Navigate)(WebView*, LPCWSTR uri);
+};
+struct WebView {
+  const WebViewVtbl* vtbl;
+};
+
+// ICoreWebView2Settings (only its first slots are reached)
+struct SettingsVtbl {
+  UnknownSlots<Settings> unknown;
+  Slot get_IsScriptEnabled;
+  Slot put_IsScriptEnabled;
+  Slot get_IsWebMessageEnabled;
+  Slot put_IsWebMessageEnabled;
+  Slot get_AreDefaultScriptDialogsEnabled;
+  Slot put_AreDefaultScriptDialogsEnabled;
+  Slot get_IsStatusBarEnabled;
+  Slot put_IsStatusBarEnabled;
+  Slot get_AreDevToolsEnabled;
+  HRESULT(STDMETHODCALLTYPE* put_AreDevToolsEnabled)(Settings*, BOOL enabled);
+  Slot get_AreDefaultContextMenusEnabled;
+  HRESULT(STDMETHODCALLTYPE* put_AreDefaultContextMenusEnabled)(Settings*, BOOL enabled);
+};
+struct Settings {
+  const SettingsVtbl* vtbl;
+};
+
+// The two completion callbacks the host implements.
+// ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler
+struct EnvironmentCompletedHandlerVtbl {
+  UnknownSlots<EnvironmentCompletedHandler> unknown;
+  HRESULT(STDMETHODCALLTYPE* Invoke)
+  (EnvironmentCompletedHandler*, HRESULT error_code, Environment* result);
+};
+struct EnvironmentCompletedHandler {
+  const EnvironmentCompletedHandlerVtbl* vtbl;
+};
+
+// ICoreWebView2CreateCoreWebView2ControllerCompletedHandler
+struct ControllerCompletedHandlerVtbl {
+  UnknownSlots<ControllerCompletedHandler> unknown;
+  HRESULT(STDMETHODCALLTYPE* Invoke)
+  (ControllerCompletedHandler*, HRESULT error_code, Controller* result);
+};
+struct ControllerCompletedHandler {
+  const ControllerCompletedHandlerVtbl* vtbl;
+};
+
+// {4E8A3389-C9D8-4BD2-B6B5-124FEE6CC14D}
+constexpr IID kIidEnvironmentCompletedHandler = {
+    0x4E8A3389, 0xC9D8, 0x4BD2, {0xB6, 0xB5, 0x12, 0x4F, 0xEE, 0x6C, 0xC1, 0x4D}};
+// {6C4819F3-C9B7-4260-8127-C9F5BDE7F68C}
+constexpr IID kIidControllerCompletedHandler = {
+    0x6C4819F3, 0xC9B7, 0x4260, {0x81, 0x27, 0xC9, 0xF5, 0xBD, 0xE7, 0xF6, 0x8C}};
+
+// The environment entry point of the runtime's EmbeddedBrowserWebView.dll, called as a loader
+// calls it once it has found the runtime: (TRUE, runtime kind, user data folder, options or
+// null, handler). The flag is passed as a full BOOL, which reads the same as a one-byte bool.
+constexpr char kEnvironmentEntryPoint[] = "CreateWebViewEnvironmentWithOptionsInternal";
+enum RuntimeKind : int { kRuntimeInstalled = 0, kRuntimeEmbedded = 1 };
+using CreateEnvironmentFn = HRESULT(STDMETHODCALLTYPE*)(BOOL loader_flag, RuntimeKind kind,
+                                                        PCWSTR user_data_folder, IUnknown* options,
+                                                        EnvironmentCompletedHandler* handler);
+
+// Where the evergreen runtime registers itself (under HKLM, 32-bit view, and HKCU): the stable
+// channel's client id, its ClientState key with the install folder (value "EBWebView", ending in
+// the version folder), and its Clients key with "location" and the version "pv".
+constexpr wchar_t kRuntimeClientState[] =
+    L"SOFTWARE\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+constexpr wchar_t kRuntimeClients[] =
+    L"SOFTWARE\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+// Below the version folder.
+constexpr wchar_t kRuntimeDll[] = L"EBWebView\\x64\\EmbeddedBrowserWebView.dll";
+
+// Slot indices, as published.
+#define MH_SLOT(type, field) (offsetof(type, field) / sizeof(void*))
+static_assert(MH_SLOT(EnvironmentVtbl, CreateCoreWebView2Controller) == 3);
+static_assert(MH_SLOT(ControllerVtbl, put_Bounds) == 6);
+static_assert(MH_SLOT(ControllerVtbl, MoveFocus) == 12);
+static_assert(MH_SLOT(ControllerVtbl, NotifyParentWindowPositionChanged) == 23);
+static_assert(MH_SLOT(ControllerVtbl, Close) == 24);
+static_assert(MH_SLOT(ControllerVtbl, get_CoreWebView2) == 25);
+static_assert(MH_SLOT(WebViewVtbl, get_Settings) == 3);
+static_assert(MH_SLOT(WebViewVtbl, Navigate) == 5);
+static_assert(MH_SLOT(SettingsVtbl, put_AreDevToolsEnabled) == 12);
+static_assert(MH_SLOT(SettingsVtbl, put_AreDefaultContextMenusEnabled) == 14);
+static_assert(MH_SLOT(EnvironmentCompletedHandlerVtbl, Invoke) == 3);
+static_assert(MH_SLOT(ControllerCompletedHandlerVtbl, Invoke) == 3);
+#undef MH_SLOT
+
+// Owns one reference to an interface pointer.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  explicit Ref(T* adopted) : p_(adopted) {}
+  Ref(const Ref&) = delete;
+  Ref& operator=(const Ref&) = delete;
+  ~Ref() { reset(); }
+  void reset() {
+    if (p_) p_->vtbl->unknown.Release(p_);
+    p_ = nullptr;
+  }
+  void adopt(T* p) {
+    reset();
+    p_ = p;
+  }
+  T* get() const { return p_; }
+  T* operator->() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  T** put() {
+    reset();
+    return &p_;
+  }
+
+ private:
+  T* p_ = nullptr;
+};
+
+}  // namespace moodhurl::webview2
