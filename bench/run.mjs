@@ -4,11 +4,12 @@
 //   node bench/run.mjs [build dir] [windows build dir]
 // BENCH_QUICK=1 runs fewer repetitions (for trying the benchmark itself, not for figures).
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { cpus, release } from 'node:os';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpus, release, tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { benchHttp, benchSize, benchStartup } from './host/run.mjs';
+import { benchHttp, benchSize, benchStartup, benchVoiceStartup } from './host/run.mjs';
+import { buildVoiceTree } from './lib/voice_tree.mjs';
 import { ratio, summary } from './lib/stats.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
@@ -17,8 +18,9 @@ const buildWin = resolve(root, process.argv[3] || 'build-win');
 const quick = process.env.BENCH_QUICK === '1';
 const plan = {
   startRuns: quick ? 2 : 7,
+  voiceRuns: quick ? 2 : 5,
   httpRounds: quick ? 1 : 5,
-  httpSeconds: quick ? 1 : 3,
+  httpSeconds: quick ? 1 : 2,
 };
 const log = (s) => console.log(s);
 const started = Date.now();
@@ -26,8 +28,10 @@ const started = Date.now();
 // --- formatting --------------------------------------------------------------------------------
 const fixed = (v, d) => (v === null || v === undefined ? 'n/a' : v.toFixed(d));
 const spread = (s, f) => (s ? `${f(s.median)} [${f(s.min)}–${f(s.max)}]` : 'n/a');
-const ratioText = (r) => (r ? `${r.ofMedians.toFixed(2)}×` +
-  (r.paired && r.paired.n > 1 ? ` [${r.paired.min.toFixed(2)}–${r.paired.max.toFixed(2)}]` : '') : 'n/a');
+// Two decimals, or two significant digits for small ratios.
+const num = (v) => (Math.abs(v) >= 0.1 ? v.toFixed(2) : v.toPrecision(2));
+const ratioText = (r) => (r ? `${num(r.ofMedians)}×` +
+  (r.paired && r.paired.n > 1 ? ` [${num(r.paired.min)}–${num(r.paired.max)}]` : '') : 'n/a');
 const ms = (v) => `${v.toFixed(0)} ms`;
 const ms1 = (v) => `${v.toFixed(1)} ms`;
 const us = (v) => (v >= 1000 ? `${(v / 1000).toFixed(2)} ms` : `${v.toFixed(0)} µs`);
@@ -52,11 +56,16 @@ function version(cmd, args) {
 log(`# host: exec to first frame and peak memory (${plan.startRuns} runs each, interleaved)`);
 const start = await benchStartup({ buildDir, runs: plan.startRuns, log });
 {
-  const h = start.host.map((r) => r.firstFrameMs);
-  const c = start.ref.map((r) => r.firstFrameMs);
+  const figure = (list, f) => list.map((r) => (r ? f(r) : NaN));
+  const h = figure(start.host, (r) => r.firstFrameMs);
+  const c = figure(start.ref, (r) => r.firstFrameMs);
   row('Host', 'Exec to first page frame, real window under Xvfb', spread(summary(h), ms),
     'Chromium --app, same page and server', spread(summary(c), ms), ratioText(ratio(h, c)));
-  const mem = (list, key) => list.map((r) => r.memory[key] ?? NaN);
+  const hp = figure(start.host, (r) => r.firstPaintMs);
+  const cp = figure(start.ref, (r) => r.firstPaintMs);
+  row('Host', 'Exec to first paint of the page (markup, before its script)', spread(summary(hp), ms),
+    'Chromium --app', spread(summary(cp), ms), ratioText(ratio(hp, cp)));
+  const mem = (list, key) => figure(list, (r) => r.memory[key] ?? NaN);
   row('Host', 'Peak RSS (VmHWM), host process', spread(summary(mem(start.host, 'host')), mib),
     'Chromium browser process', spread(summary(mem(start.ref, 'browser')), mib),
     ratioText(ratio(mem(start.host, 'host'), mem(start.ref, 'browser'))));
@@ -66,6 +75,9 @@ const start = await benchStartup({ buildDir, runs: plan.startRuns, log });
   row('Host', 'Peak RSS, sum over the process tree', spread(summary(mem(start.host, 'total')), mib),
     'Chromium, sum over its process tree', spread(summary(mem(start.ref, 'total')), mib),
     ratioText(ratio(mem(start.host, 'total'), mem(start.ref, 'total'))));
+  if (start.failures.length) {
+    notes.push(`${start.failures.length} launch(es) showed no page within 30 s and count as missing: ${[...new Set(start.failures)].join('; ')}`);
+  }
 }
 
 const size = benchSize({ buildDir, buildWin });
@@ -77,11 +89,28 @@ row('Host', 'Executable size, Windows (as built / stripped)',
   size.windows === null ? 'n/a' : `${(size.windows / size.webTree).toFixed(2)}×`);
 if (size.windows === null) notes.push(`No Windows executable at ${buildWin}/moodhurl.exe (make windows did not produce one): its size is n/a.`);
 
+log('# host: building the game over a copy of its tree with a stand-in voice pack');
+const voiceWork = mkdtempSync(join(tmpdir(), 'mh-bench-voice-'));
+process.on('exit', () => rmSync(voiceWork, { recursive: true, force: true }));
+const voice = await buildVoiceTree(buildDir, voiceWork);
+notes.push(`"With vo.js" figures use a stand-in voice pack (${(voice.packBytes / 1e6).toFixed(2)} MB: the shipped size and key layout, MP3 frame headers over incompressible payload) written only into the benchmark's temporary copy of the tree, with asset-serve and moodhurl built over that copy from the same sources; "without" is the build itself.`);
+log(`# host: exec to first frame with and without the voice pack (${plan.voiceRuns} runs each, interleaved)`);
+const voStart = await benchVoiceStartup({ buildDir, voice, runs: plan.voiceRuns, log });
+{
+  const f = (list) => list.map((r) => (r ? r.firstFrameMs : NaN));
+  row('Host', 'Exec to first page frame, with vo.js', spread(summary(f(voStart.withVo)), ms), 'without vo.js',
+    spread(summary(f(voStart.withoutVo)), ms), ratioText(ratio(f(voStart.withVo), f(voStart.withoutVo))));
+  const m = (list) => list.map((r) => (r ? r.memory.web ?? NaN : NaN));
+  row('Host', 'Peak RSS, WebKit web process, with vo.js', spread(summary(m(voStart.withVo)), mib), 'without vo.js',
+    spread(summary(m(voStart.withoutVo)), mib), ratioText(ratio(m(voStart.withVo), m(voStart.withoutVo))));
+  if (voStart.failures.length) notes.push(`${voStart.failures.length} voice-pack launch(es) showed no page: ${[...new Set(voStart.failures)].join('; ')}`);
+}
+
 log(`# host: loopback HTTP, 64 connections, ${plan.httpRounds} rounds of ${plan.httpSeconds} s per server and file`);
 const http = await benchHttp({ buildDir, rounds: plan.httpRounds, seconds: plan.httpSeconds, log });
-for (const f of Object.keys(http.results)) {
-  const { ours, nginx } = http.results[f];
-  const label = f === 'vo.js' && !http.voPresent ? `vo.js (three.min.js stands in, ${bytes(http.sizes[f])})` : `${f} (${bytes(http.sizes[f])})`;
+for (const { file: f, encoding, ours, nginx } of Object.values(http.results)) {
+  const name = f === 'vo.js' && !http.voPresent ? `vo.js (three.min.js stands in, ${bytes(http.sizes[f])})` : `${f} (${bytes(http.sizes[f])})`;
+  const label = encoding ? `${name}, Accept-Encoding: ${encoding}` : name;
   const pick = (list, k) => list.map((x) => x[k]);
   row('Host', `Throughput, ${label}`, spread(summary(pick(ours, 'rps')), rps), 'nginx, same files from disk',
     spread(summary(pick(nginx, 'rps')), rps), ratioText(ratio(pick(ours, 'rps'), pick(nginx, 'rps'))));
@@ -90,7 +119,7 @@ for (const f of Object.keys(http.results)) {
   row('Host', `Latency p99, ${label}`, spread(summary(pick(ours, 'p99_us')), us), 'nginx',
     spread(summary(pick(nginx, 'p99_us')), us), ratioText(ratio(pick(ours, 'p99_us'), pick(nginx, 'p99_us'))));
   const errs = ours.reduce((a, x) => a + x.errors, 0) + nginx.reduce((a, x) => a + x.errors, 0);
-  if (errs) notes.push(`wrk counted ${errs} socket or status errors serving ${f}.`);
+  if (errs) notes.push(`wrk counted ${errs} socket or status errors for ${label}.`);
 }
 if (!http.voPresent) notes.push('vo.js is not in the built tree yet: the throughput and latency rows for vo.js serve three.min.js (a large script file like it) in its place.');
 
@@ -98,7 +127,7 @@ if (!http.voPresent) notes.push('vo.js is not in the built tree yet: the through
 let page = null;
 if (existsSync(join(root, 'e2e/lib/index.js')) && existsSync(join(root, 'bench/page/run.mjs'))) {
   const { benchPage } = await import('./page/run.mjs');
-  page = await benchPage({ buildDir, quick, log, row, notes, helpers: { spread, ratioText, ms, ms1, mib, summary, ratio } });
+  page = await benchPage({ buildDir, voice, quick, log, row, notes, helpers: { spread, ratioText, ms, ms1, mib, summary, ratio } });
 } else {
   notes.push('The page benchmarks need the browser-test harness (e2e/lib) and bench/page: not in this tree, so not measured.');
 }
@@ -145,5 +174,5 @@ ${notes.length ? '## Notes on this run\n\n' + notes.map((n) => `- ${n}`).join('\
 ${method}`;
 writeFileSync(join(root, 'BENCHMARKS.md'), md);
 mkdirSync(join(buildDir, 'bench'), { recursive: true });
-writeFileSync(join(buildDir, 'bench', 'results.json'), JSON.stringify({ plan, start, size, http, page, notes }, null, 2));
+writeFileSync(join(buildDir, 'bench', 'results.json'), JSON.stringify({ plan, start, voStart, size, http, page, notes }, null, 2));
 log('written: BENCHMARKS.md and ' + join(buildDir, 'bench', 'results.json'));

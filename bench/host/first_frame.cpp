@@ -1,13 +1,20 @@
 // Times a program from exec to the first frame of the page in its window.
 //   first-frame [--timeout S] [--hold S] [--shot file.ppm] -- program args...
 // Forks, takes the clock, execs the program (DISPLAY from the environment), then polls the
-// screen: it finds the program's top-level window by _NET_WM_PID (the pid that was exec'd),
-// grabs its pixels every few milliseconds and calls the page shown when at least 40 % of a
-// 64 x 40 sample grid is "content". A grab that is at least 97 % one colour is a blank state (an
-// unpainted window, the toolkit's background, an empty web view); pure black, pure white and the
-// colour of every blank state seen so far are not content. A browser's own title bar is too small
-// to make a grab count, and the page's first frame (its backdrop, HUD and cards) is not one colour.
-// Prints one line of JSON: {"mapped_ms":..,"first_frame_ms":..,"pid":..} and leaves the program
+// screen: it finds the program's top-level window by _NET_WM_PID (the pid that was exec'd) and
+// grabs its pixels every few milliseconds, sampling a 64 x 40 grid.
+//  - Blank states: a grab that is at least 97 % one colour (an unpainted window, the toolkit's
+//    grey, an empty white web view); pure black and white count as blank from the start.
+//  - First paint: the first grab that is not a blank state and in which at least 40 % of the
+//    samples are colours of no blank state: the page's markup and style, painted before its
+//    script has run (the scripts sit at the end of the body and the companions arrive later).
+//  - First frame: the first grab after that in which at least 30 % of the samples differ from
+//    the first paint: the frame loop has drawn the play field over the page's background
+//    (backdrop, vignette). A page that showed its first frame in its first paint would never
+//    be seen to change this much and times out.
+// A browser's own title bar or info bar is too small to make a grab count.
+// Prints one line of JSON: {"pid":..,"mapped_ms":..,"first_paint_ms":..,"first_frame_ms":..} (-1:
+// not seen) and leaves the program
 // running for --hold seconds (so its memory can be read), then sends it SIGTERM, waits, and exits.
 // Exit status 1 if no page showed within the timeout.
 #include <X11/Xatom.h>
@@ -34,6 +41,7 @@ constexpr int kGridX = 64;
 constexpr int kGridY = 40;
 constexpr double kShownShare = 0.40;
 constexpr double kBlankShare = 0.97;
+constexpr double kFrameShare = 0.30;
 
 long window_pid(Display* dpy, Window w) {
   static const Atom pid_atom = XInternAtom(dpy, "_NET_WM_PID", False);
@@ -136,8 +144,9 @@ int main(int argc, char** argv) {
     _exit(127);
   }
 
-  double mapped_ms = -1, shown_ms = -1;
+  double mapped_ms = -1, paint_ms = -1, shown_ms = -1;
   std::set<unsigned long> blank = {0x000000, 0xffffff};
+  std::vector<unsigned long> painted;
   const auto deadline = t0 + std::chrono::milliseconds(long(timeout_s * 1000));
   while (Clock::now() < deadline && shown_ms < 0) {
     int status;
@@ -164,8 +173,6 @@ int main(int argc, char** argv) {
             0xffffff);
       }
     }
-    // A grab that is nearly one colour is a blank state (unpainted, the toolkit's background,
-    // an empty web view); its colour never counts as content afterwards.
     std::map<unsigned long, int> counts;
     for (unsigned long p : grid) ++counts[p];
     unsigned long dominant = 0;
@@ -173,19 +180,32 @@ int main(int argc, char** argv) {
     for (const auto& [colour, count] : counts) {
       if (count > dominant_count) dominant = colour, dominant_count = count;
     }
-    if (dominant_count >= kBlankShare * grid.size()) blank.insert(dominant);
-    int content = 0;
-    for (unsigned long p : grid) content += blank.count(p) ? 0 : 1;
-    if (content >= kShownShare * grid.size()) {
-      shown_ms = at;
-      if (shot) write_ppm(shot, img, w, h);
+    const auto content = [&] {
+      int n = 0;
+      for (unsigned long p : grid) n += blank.count(p) ? 0 : 1;
+      return n;
+    };
+    if (paint_ms < 0) {
+      if (dominant_count >= kBlankShare * grid.size()) {
+        blank.insert(dominant);  // still a blank state
+      } else if (content() >= kShownShare * grid.size()) {
+        paint_ms = at;  // the page's markup, before its script has run
+        painted = grid;
+      }
+    } else {
+      int changed = 0;
+      for (std::size_t k = 0; k < grid.size(); ++k) changed += grid[k] != painted[k] ? 1 : 0;
+      if (changed >= kFrameShare * grid.size()) {
+        shown_ms = at;
+        if (shot) write_ppm(shot, img, w, h);
+      }
     }
     XDestroyImage(img);
     if (shown_ms < 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 
-  std::printf("{\"pid\":%d,\"mapped_ms\":%.1f,\"first_frame_ms\":%.1f}\n", int(child), mapped_ms,
-              shown_ms);
+  std::printf("{\"pid\":%d,\"mapped_ms\":%.1f,\"first_paint_ms\":%.1f,\"first_frame_ms\":%.1f}\n",
+              int(child), mapped_ms, paint_ms, shown_ms);
   std::fflush(stdout);
   if (shown_ms >= 0 && hold_s > 0) {
     // The caller reads /proc while we hold; it learns the pid from the line above.

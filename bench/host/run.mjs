@@ -27,7 +27,8 @@ function timedLaunch(firstFrameBin, argv, env, classify) {
     lines.once('line', async (line) => {
       try {
         const r = JSON.parse(line);
-        result = { firstFrameMs: r.first_frame_ms, mappedMs: r.mapped_ms, memory: {} };
+        result = { firstFrameMs: r.first_frame_ms, firstPaintMs: r.first_paint_ms, mappedMs: r.mapped_ms,
+          memory: {} };
         if (r.first_frame_ms < 0) return;
         await sleep(2000);
         for (const pid of processTree(r.pid)) {
@@ -90,26 +91,65 @@ export async function benchStartup({ buildDir, runs, log }) {
     '--window-size=1280,800', `--app=${server.url}`];
   const host = [];
   const ref = [];
+  const failures = [];
+  // A launch that shows no page is recorded as missing, not as a figure.
+  const attempt = (argv, e, classify) => timedLaunch(firstFrame, argv, e, classify).catch((err) => {
+    failures.push(String(err.message || err).split('\n')[0]);
+    return null;
+  });
+  const runHost = () => attempt([join(buildDir, 'moodhurl')], hostEnv, classifyHost);
+  const runRef = () => attempt(chromiumArgv, env, classifyChromium);
   try {
     // One launch each first: it creates the profiles and warms the file cache; not counted.
-    await timedLaunch(firstFrame, [join(buildDir, 'moodhurl')], hostEnv, classifyHost);
-    await timedLaunch(firstFrame, chromiumArgv, env, classifyChromium);
+    await runHost();
+    await runRef();
+    failures.length = 0;
     for (let i = 0; i < runs; i++) {
-      const hostFirst = i % 2 === 0;
-      const runHost = () => timedLaunch(firstFrame, [join(buildDir, 'moodhurl')], hostEnv, classifyHost);
-      const runRef = () => timedLaunch(firstFrame, chromiumArgv, env, classifyChromium);
       let h, r;
-      if (hostFirst) { h = await runHost(); r = await runRef(); } else { r = await runRef(); h = await runHost(); }
+      if (i % 2 === 0) { h = await runHost(); r = await runRef(); } else { r = await runRef(); h = await runHost(); }
       host.push(h);
       ref.push(r);
-      log(`  start-up ${i + 1}/${runs}: moodhurl ${h.firstFrameMs.toFixed(0)} ms, chromium ${r.firstFrameMs.toFixed(0)} ms`);
+      const t = (x) => (x ? `${x.firstFrameMs.toFixed(0)} ms` : 'no page');
+      log(`  start-up ${i + 1}/${runs}: moodhurl ${t(h)}, chromium ${t(r)}`);
     }
   } finally {
     await stop(server.child);
     await stop(x.child);
     rmSync(work, { recursive: true, force: true });
   }
-  return { host, ref };
+  return { host, ref, failures };
+}
+
+// The host with and without the voice pack in its tree (the same build otherwise), interleaved.
+export async function benchVoiceStartup({ buildDir, voice, runs, log }) {
+  const firstFrame = join(buildDir, 'bench', 'first-frame');
+  const work = mkdtempSync(join(tmpdir(), 'mh-bench-vo-'));
+  const x = await startXvfb();
+  const env = { ...process.env, DISPLAY: x.display, GDK_BACKEND: 'x11', HOME: join(work, 'home'),
+    XDG_CONFIG_HOME: join(work, 'config'), XDG_CACHE_HOME: join(work, 'cache') };
+  const withVo = [];
+  const withoutVo = [];
+  const failures = [];
+  const attempt = (bin) => timedLaunch(firstFrame, [bin], env, classifyHost).catch((err) => {
+    failures.push(String(err.message || err).split('\n')[0]);
+    return null;
+  });
+  try {
+    await attempt(voice.moodhurl);
+    await attempt(join(buildDir, 'moodhurl'));
+    failures.length = 0;
+    for (let i = 0; i < runs; i++) {
+      const a = () => attempt(voice.moodhurl).then((r) => withVo.push(r));
+      const b = () => attempt(join(buildDir, 'moodhurl')).then((r) => withoutVo.push(r));
+      if (i % 2 === 0) { await a(); await b(); } else { await b(); await a(); }
+      const t = (r) => (r ? `${r.firstFrameMs.toFixed(0)} ms` : 'no page');
+      log(`  start-up with the voice pack ${i + 1}/${runs}: ${t(withVo.at(-1))}, without ${t(withoutVo.at(-1))}`);
+    }
+  } finally {
+    await stop(x.child);
+    rmSync(work, { recursive: true, force: true });
+  }
+  return { withVo, withoutVo, failures };
 }
 
 function treeBytes(dir) {
@@ -207,14 +247,18 @@ const WRK_LUA = `done = function(summary, latency, requests)
 end
 `;
 
-function wrk(script, url, seconds) {
-  const out = execFileSync('wrk', ['-t4', '-c64', `-d${seconds}s`, '--timeout', '10s', '-s', script, url],
+function wrk(script, url, seconds, encoding) {
+  const header = encoding ? ['-H', `Accept-Encoding: ${encoding}`] : [];
+  const out = execFileSync('wrk', ['-t4', '-c64', `-d${seconds}s`, '--timeout', '10s', ...header, '-s', script, url],
     { encoding: 'utf8', timeout: (seconds + 30) * 1000 });
   const line = out.split('\n').find((l) => l.startsWith('WRKJSON '));
   if (!line) throw new Error(`wrk printed no summary: ${out}`);
   const r = JSON.parse(line.slice(8));
   return { ...r, rps: r.requests / (r.duration_us / 1e6), mbps: r.bytes / (r.duration_us / 1e6) / 1e6 };
 }
+
+const ENCODINGS = [null, 'gzip, deflate'];
+const key = (f, encoding) => (encoding ? `${f} ${encoding}` : f);
 
 export async function benchHttp({ buildDir, rounds, seconds, log }) {
   const webDir = join(buildDir, 'web');
@@ -230,17 +274,21 @@ export async function benchHttp({ buildDir, rounds, seconds, log }) {
   const results = {};
   try {
     nginx = await startNginx(join(work, 'nginx'), webDir);
-    for (const f of Object.keys(files)) results[f] = { ours: [], nginx: [] };
+    // Plain requests, and requests as the web view sends them (WebKitGTK asks for gzip, deflate).
+    const cases = [];
+    for (const f of Object.keys(files)) for (const encoding of ENCODINGS) cases.push([f, encoding]);
+    for (const [f, encoding] of cases) results[key(f, encoding)] = { file: f, encoding, ours: [], nginx: [] };
     for (let r = 0; r < rounds; r++) {
-      for (const f of Object.keys(files)) {
+      for (const [f, encoding] of cases) {
+        const entry = results[key(f, encoding)];
         const order = r % 2 === 0 ? ['ours', 'nginx'] : ['nginx', 'ours'];
         for (const who of order) {
           const base = who === 'ours' ? ours.url : nginx.url;
-          results[f][who].push(wrk(script, base + files[f], seconds));
+          entry[who].push(wrk(script, base + files[f], seconds, encoding));
         }
-        const a = results[f].ours.at(-1);
-        const b = results[f].nginx.at(-1);
-        log(`  http ${r + 1}/${rounds} ${f}: asset server ${a.rps.toFixed(0)} req/s, nginx ${b.rps.toFixed(0)} req/s`);
+        const a = entry.ours.at(-1);
+        const b = entry.nginx.at(-1);
+        log(`  http ${r + 1}/${rounds} ${f}${encoding ? ` (${encoding})` : ''}: asset server ${a.rps.toFixed(0)} req/s, nginx ${b.rps.toFixed(0)} req/s`);
       }
     }
   } finally {
