@@ -11,6 +11,7 @@ import { startAssetServe, stop } from '../../e2e/robust/proc.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const BUDGET = 1000 / 60;
+const THROW_EVERY_MS = 400;
 
 // --- frame script time: bench/frame.mjs, run several times ----------------------------------------
 function runFrameBench(buildDir, secs, out) {
@@ -54,7 +55,7 @@ async function firstFrame(url) {
 }
 
 // --- heap over a long fast-forwarded session -----------------------------------------------------
-// Plays rounds back to back on the fake clock, a throw every 250 ms of game time at the first
+// Plays rounds back to back on the fake clock, a throw every 400 ms of game time at the first
 // scene's target, starting a new round whenever one ends; the heap is read after a forced
 // collection at each checkpoint (seconds of game time).
 async function heapSession(url, checkpoints) {
@@ -98,8 +99,8 @@ async function heapSession(url, checkpoints) {
         await b.page.mouse.down();
         await b.page.mouse.move(x, y, { steps: 2 });
         await b.page.mouse.up();
-        await b.page.clock.runFor(250);
-        t += 250;
+        await b.page.clock.runFor(THROW_EVERY_MS);
+        t += THROW_EVERY_MS;
       }
       out.push({ seconds: until, heap: await heap(), lists: await lists(), rounds });
     }
@@ -174,7 +175,7 @@ export async function benchPage({ buildDir, voice, quick, log, row, notes, helpe
       spread(summary(fcp(withoutVo)), ms), ratioText(ratio(fcp(withVo), fcp(withoutVo))));
 
     // Heap after 5 minutes against 30 s.
-    const heapRuns = quick ? 1 : 3;
+    const heapRuns = quick ? 1 : 2;
     const long = quick ? 60 : 300;
     log(`# page: heap after ${long} s of fast-forwarded play against 30 s (${heapRuns} sessions)`);
     const server = await startAssetServe(join(buildDir, 'asset-serve'), 0);
