@@ -8,7 +8,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync
 import { cpus, release, tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { benchHttp, benchSize, benchStartup, benchVoiceStartup } from './host/run.mjs';
+import { benchHttp, benchResponseTime, benchSize, benchStartup, benchVoiceStartup } from './host/run.mjs';
 import { buildVoiceTree } from './lib/voice_tree.mjs';
 import { ratio, summary } from './lib/stats.mjs';
 
@@ -106,6 +106,18 @@ const voStart = await benchVoiceStartup({ buildDir, voice, runs: plan.voiceRuns,
   if (voStart.failures.length) notes.push(`${voStart.failures.length} voice-pack launch(es) showed no page: ${[...new Set(voStart.failures)].join('; ')}`);
 }
 
+log('# host: one request at a time, by the Accept-Encoding the client sends');
+const single = await benchResponseTime({ buildDir, voice, reps: quick ? 1 : 5, log });
+for (const { file, byEncoding } of single) {
+  const total = (k) => byEncoding[k].map((r) => r.total);
+  const sent = (k) => byEncoding[k][0].encoding;
+  for (const [k, who] of [['gzip, deflate', 'WebKitGTK'], ['gzip, deflate, br, zstd', 'Chromium']]) {
+    row('Host', `One request, ${file}, Accept-Encoding as ${who} sends it (answered ${sent(k)})`,
+      spread(summary(total(k)), ms1), 'no Accept-Encoding', spread(summary(total('none')), ms1),
+      ratioText(ratio(total(k), total('none'))));
+  }
+}
+
 log(`# host: loopback HTTP, 64 connections, ${plan.httpRounds} rounds of ${plan.httpSeconds} s per server and file`);
 const http = await benchHttp({ buildDir, rounds: plan.httpRounds, seconds: plan.httpSeconds, log });
 for (const { file: f, encoding, ours, nginx } of Object.values(http.results)) {
@@ -174,5 +186,5 @@ ${notes.length ? '## Notes on this run\n\n' + notes.map((n) => `- ${n}`).join('\
 ${method}`;
 writeFileSync(join(root, 'BENCHMARKS.md'), md);
 mkdirSync(join(buildDir, 'bench'), { recursive: true });
-writeFileSync(join(buildDir, 'bench', 'results.json'), JSON.stringify({ plan, start, voStart, size, http, page, notes }, null, 2));
+writeFileSync(join(buildDir, 'bench', 'results.json'), JSON.stringify({ plan, start, voStart, size, single, http, page, notes }, null, 2));
 log('written: BENCHMARKS.md and ' + join(buildDir, 'bench', 'results.json'));

@@ -7,6 +7,7 @@ import { createInterface } from 'node:readline';
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync,
   statSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
+import { get as httpGet } from 'node:http';
 import { tmpdir, userInfo } from 'node:os';
 import { join } from 'node:path';
 import { commOf, peakRssKiB, processTree, startAssetServe, startXvfb, stop } from '../../e2e/robust/proc.mjs';
@@ -258,6 +259,53 @@ function wrk(script, url, seconds, encoding) {
 }
 
 const ENCODINGS = [null, 'gzip, deflate'];
+
+// One request on a fresh connection: milliseconds to the first byte and to the last of the answer.
+function timedGet(url, encoding) {
+  return new Promise((resolvePromise, reject) => {
+    const t0 = process.hrtime.bigint();
+    const ms = () => Number(process.hrtime.bigint() - t0) / 1e6;
+    const req = httpGet(url, { agent: false, headers: encoding ? { 'Accept-Encoding': encoding } : {} }, (res) => {
+      const first = ms();
+      let bytes = 0;
+      res.on('data', (d) => { bytes += d.length; });
+      res.on('end', () => resolvePromise({ status: res.statusCode, first, total: ms(), bytes,
+        encoding: res.headers['content-encoding'] || 'identity' }));
+    });
+    req.setTimeout(60_000, () => req.destroy(new Error('timed out')));
+    req.on('error', reject);
+  });
+}
+
+// The time one request takes, by what the client accepts: none, WebKitGTK's and Chromium's header.
+export async function benchResponseTime({ buildDir, voice, reps, log }) {
+  const plain = await startAssetServe(join(buildDir, 'asset-serve'), 0);
+  const withVo = await startAssetServe(voice.assetServe, 0);
+  const cases = [['index.html', plain.url], ['three.min.js', plain.url + 'three.min.js'],
+    ['vo.js (stand-in)', withVo.url + 'vo.js']];
+  const encodings = [null, 'gzip, deflate', 'gzip, deflate, br, zstd'];
+  const out = [];
+  try {
+    for (const [file, url] of cases) {
+      const entry = { file, byEncoding: {} };
+      for (const e of encodings) entry.byEncoding[e ?? 'none'] = [];
+      for (let i = 0; i < reps; i++) {
+        for (const e of encodings) {
+          const r = await timedGet(url, e);
+          if (r.status !== 200) throw new Error(`${url}: status ${r.status}`);
+          entry.byEncoding[e ?? 'none'].push(r);
+        }
+      }
+      const med = (k) => entry.byEncoding[k].map((r) => r.total).sort((a, b) => a - b)[Math.floor(reps / 2)];
+      log(`  one request for ${file}: ${encodings.map((e) => `${e ?? 'none'} ${med(e ?? 'none').toFixed(1)} ms`).join(', ')}`);
+      out.push(entry);
+    }
+  } finally {
+    await stop(plain.child);
+    await stop(withVo.child);
+  }
+  return out;
+}
 const key = (f, encoding) => (encoding ? `${f} ${encoding}` : f);
 
 export async function benchHttp({ buildDir, rounds, seconds, log }) {
