@@ -56,19 +56,30 @@ test-window:
 test-wine:
 	e2e/wine/run.sh $(BUILD) $(BUILD_WIN)
 
-test-robust:
-	@true
+# The path fuzzer for a short while, the load run and the loopback-only listener check.
+test-robust: build
+	e2e/robust/run.sh $(BUILD) 30
 
-bench: deps-test build windows
-	$(MAKE) bench-page
+# Every benchmark figure with its reference, printed and written into BENCHMARKS.md. The Windows
+# build is tried first for its size; without it that figure reads n/a.
+bench: deps-test build $(BUILD)/bench/first-frame
+	-$(MAKE) windows
+	node bench/run.mjs $(BUILD) $(BUILD_WIN)
 
 # Script time per frame of the game loop during a busy round, headless Chromium at 1280 x 800,
 # the page served by the build's asset server. Writes build/bench/frame.json too.
 bench-page: build
 	BUILD=$(BUILD) node bench/frame.mjs
 
+$(BUILD)/bench/first-frame: bench/host/first_frame.cpp
+	@mkdir -p $(dir $@)
+	g++ -std=c++17 -O2 -Wall -Wextra -Werror -o $@ $< -lX11
+
+# The long fuzz run; new inputs collect in $(BUILD)/fuzz/corpus, crashes as $(BUILD)/fuzz/crash-*.
+FUZZ_SECONDS ?= 1800
+FUZZ_JOBS ?= $(shell echo $$(( $$(nproc) / 2 > 0 ? $$(nproc) / 2 : 1 )))
 fuzz: deps-test
-	@true
+	$(MAKE) -C host/fuzz OUT=$(abspath $(BUILD))/fuzz run SECONDS=$(FUZZ_SECONDS) JOBS=$(FUZZ_JOBS)
 
 clean:
 	rm -rf $(BUILD) $(BUILD_WIN)

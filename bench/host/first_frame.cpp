@@ -1,0 +1,226 @@
+// Times a program from exec to the first frame of the page in its window.
+//   first-frame [--timeout S] [--hold S] [--shot file.ppm] -- program args...
+// Forks, takes the clock, execs the program (DISPLAY from the environment), then polls the
+// screen: it finds the program's top-level window by _NET_WM_PID (the pid that was exec'd) and
+// grabs its pixels every few milliseconds, sampling a 64 x 40 grid.
+//  - Blank states: a grab that is at least 97 % one colour (an unpainted window, the toolkit's
+//    grey, an empty white web view); pure black and white count as blank from the start.
+//  - First paint: the first grab that is not a blank state and in which at least 40 % of the
+//    samples are colours of no blank state: the page's markup and style, painted before its
+//    script has run (the scripts sit at the end of the body and the companions arrive later).
+//  - First frame: the first grab after that in which at least 30 % of the samples differ from
+//    the first paint: the frame loop has drawn the play field over the page's background
+//    (backdrop, vignette). A page that showed its first frame in its first paint would never
+//    be seen to change this much and times out.
+// A browser's own title bar or info bar is too small to make a grab count.
+// Prints one line of JSON: {"pid":..,"mapped_ms":..,"first_paint_ms":..,"first_frame_ms":..} (-1:
+// not seen) and leaves the program
+// running for --hold seconds (so its memory can be read), then sends it SIGTERM, waits, and exits.
+// Exit status 1 if no page showed within the timeout.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kGridX = 64;
+constexpr int kGridY = 40;
+constexpr double kShownShare = 0.40;
+constexpr double kBlankShare = 0.97;
+constexpr double kFrameShare = 0.30;
+
+long window_pid(Display* dpy, Window w) {
+  static const Atom pid_atom = XInternAtom(dpy, "_NET_WM_PID", False);
+  Atom type;
+  int format;
+  unsigned long items, after;
+  unsigned char* data = nullptr;
+  long pid = -1;
+  if (XGetWindowProperty(dpy, w, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                         &data) == Success &&
+      data && items == 1 && format == 32) {
+    pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+  }
+  if (data) XFree(data);
+  return pid;
+}
+
+// The largest viewable top-level window of that pid, or 0.
+Window find_window(Display* dpy, pid_t pid, int* width, int* height) {
+  Window root_return, parent, *children = nullptr;
+  unsigned int n = 0;
+  Window best = 0;
+  long best_area = 0;
+  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root_return, &parent, &children, &n)) return 0;
+  for (unsigned int i = 0; i < n; ++i) {
+    if (window_pid(dpy, children[i]) != pid) continue;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable) continue;
+    const long area = long(a.width) * a.height;
+    if (area > best_area) {
+      best = children[i];
+      best_area = area;
+      *width = a.width;
+      *height = a.height;
+    }
+  }
+  if (children) XFree(children);
+  return best;
+}
+
+int swallow_errors(Display*, XErrorEvent*) { return 0; }  // windows may vanish between calls
+
+// The grab the page was first seen in, for a look by eye.
+void write_ppm(const char* path, XImage* img, int w, int h) {
+  FILE* f = std::fopen(path, "wb");
+  if (!f) return;
+  std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const unsigned long p = XGetPixel(img, x, y);
+      const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
+                                    static_cast<unsigned char>(p >> 8),
+                                    static_cast<unsigned char>(p)};
+      std::fwrite(rgb, 1, 3, f);
+    }
+  }
+  std::fclose(f);
+}
+
+double ms_since(Clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  double timeout_s = 30, hold_s = 0;
+  const char* shot = nullptr;
+  int i = 1;
+  for (; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--timeout") && i + 1 < argc)
+      timeout_s = std::atof(argv[++i]);
+    else if (!std::strcmp(argv[i], "--hold") && i + 1 < argc)
+      hold_s = std::atof(argv[++i]);
+    else if (!std::strcmp(argv[i], "--shot") && i + 1 < argc)
+      shot = argv[++i];
+    else if (!std::strcmp(argv[i], "--")) {
+      ++i;
+      break;
+    } else
+      break;
+  }
+  if (i >= argc) {
+    std::fprintf(
+        stderr,
+        "usage: first-frame [--timeout S] [--hold S] [--shot file.ppm] -- program args...\n");
+    return 2;
+  }
+  Display* dpy = XOpenDisplay(nullptr);
+  if (!dpy) {
+    std::fprintf(stderr, "first-frame: cannot open display\n");
+    return 2;
+  }
+  XSetErrorHandler(swallow_errors);
+
+  const Clock::time_point t0 = Clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    execvp(argv[i], argv + i);
+    _exit(127);
+  }
+
+  double mapped_ms = -1, paint_ms = -1, shown_ms = -1;
+  std::set<unsigned long> blank = {0x000000, 0xffffff};
+  std::vector<unsigned long> painted;
+  const auto deadline = t0 + std::chrono::milliseconds(long(timeout_s * 1000));
+  while (Clock::now() < deadline && shown_ms < 0) {
+    int status;
+    if (waitpid(child, &status, WNOHANG) == child) {
+      std::fprintf(stderr, "first-frame: program exited early\n");
+      return 1;
+    }
+    int w = 0, h = 0;
+    const Window win = find_window(dpy, child, &w, &h);
+    if (!win) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      continue;
+    }
+    XImage* img = XGetImage(dpy, win, 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+    const double at = ms_since(t0);
+    if (!img) continue;
+    if (mapped_ms < 0) mapped_ms = at;
+    std::vector<unsigned long> grid;
+    grid.reserve(kGridX * kGridY);
+    for (int gy = 0; gy < kGridY; ++gy) {
+      for (int gx = 0; gx < kGridX; ++gx) {
+        grid.push_back(
+            XGetPixel(img, (2 * gx + 1) * w / (2 * kGridX), (2 * gy + 1) * h / (2 * kGridY)) &
+            0xffffff);
+      }
+    }
+    std::map<unsigned long, int> counts;
+    for (unsigned long p : grid) ++counts[p];
+    unsigned long dominant = 0;
+    int dominant_count = 0;
+    for (const auto& [colour, count] : counts) {
+      if (count > dominant_count) dominant = colour, dominant_count = count;
+    }
+    const auto content = [&] {
+      int n = 0;
+      for (unsigned long p : grid) n += blank.count(p) ? 0 : 1;
+      return n;
+    };
+    if (paint_ms < 0) {
+      if (dominant_count >= kBlankShare * grid.size()) {
+        blank.insert(dominant);  // still a blank state
+      } else if (content() >= kShownShare * grid.size()) {
+        paint_ms = at;  // the page's markup, before its script has run
+        painted = grid;
+      }
+    } else {
+      int changed = 0;
+      for (std::size_t k = 0; k < grid.size(); ++k) changed += grid[k] != painted[k] ? 1 : 0;
+      if (changed >= kFrameShare * grid.size()) {
+        shown_ms = at;
+        if (shot) write_ppm(shot, img, w, h);
+      }
+    }
+    XDestroyImage(img);
+    if (shown_ms < 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+
+  std::printf("{\"pid\":%d,\"mapped_ms\":%.1f,\"first_paint_ms\":%.1f,\"first_frame_ms\":%.1f}\n",
+              int(child), mapped_ms, paint_ms, shown_ms);
+  std::fflush(stdout);
+  if (shown_ms >= 0 && hold_s > 0) {
+    // The caller reads /proc while we hold; it learns the pid from the line above.
+    std::this_thread::sleep_for(std::chrono::milliseconds(long(hold_s * 1000)));
+  }
+  kill(child, SIGTERM);
+  for (int k = 0; k < 300; ++k) {
+    int status;
+    if (waitpid(child, &status, WNOHANG) == child) break;
+    if (k == 299) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  XCloseDisplay(dpy);
+  return shown_ms >= 0 ? 0 : 1;
+}
