@@ -156,11 +156,19 @@ struct AssetServer::Impl {
       }
       const Resolution found = resolve_request_path(root, req.path);
       switch (found.kind) {
-        case Resolution::Serve:
+        case Resolution::Serve: {
+          // Sent straight from the embedded bytes with a known length: httplib compresses a
+          // response body for every client that accepts it, which for the larger scripts costs
+          // far more than sending them uncompressed over loopback.
           res.status = 200;
-          res.set_content(found.asset->data.data(), found.asset->data.size(),
-                          std::string(content_type_for(found.asset->path)).c_str());
+          const std::string_view data = found.asset->data;
+          res.set_content_provider(
+              data.size(), std::string(content_type_for(found.asset->path)),
+              [data](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                return sink.write(data.data() + offset, length);
+              });
           break;
+        }
         case Resolution::Redirect:
           res.status = 301;
           res.set_header("Location", std::string(found.location));

@@ -46,13 +46,16 @@ int connect_loopback(int port) {
   return fd;
 }
 
-// One request with the target exactly as given (no client-side normalisation).
-Reply request(int port, const std::string& method, const std::string& target) {
+// One request with the target exactly as given (no client-side normalisation); `extra` holds
+// further header lines, each ending in CRLF.
+Reply request(int port, const std::string& method, const std::string& target,
+              const std::string& extra = "") {
   Reply reply;
   const int fd = connect_loopback(port);
   if (fd < 0) return reply;
-  const std::string text =
-      method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  const std::string text = method + " " + target +
+                           " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + extra +
+                           "\r\n";
   if (::send(fd, text.data(), text.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(text.size())) {
     ::close(fd);
     return reply;
@@ -151,6 +154,19 @@ TEST_F(AssetServerTest, RoutesTypesAndBodies) {
   // HEAD announces the length GET would send.
   EXPECT_EQ(request(port_, "HEAD", "/app.js").header("content-length"),
             std::to_string(kApp.size()));
+}
+
+// The web views ask for gzip or brotli; compressing the embedded files anew for every request
+// costs far more than sending them over loopback, so they go out as stored.
+TEST_F(AssetServerTest, FilesGoOutAsStoredWhateverTheClientAccepts) {
+  for (const char* accept : {"gzip, deflate", "br", "gzip, deflate, br"}) {
+    SCOPED_TRACE(accept);
+    const Reply r = request(port_, "GET", "/app.js", std::string("Accept-Encoding: ") + accept + "\r\n");
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.header("content-encoding"), "");
+    EXPECT_EQ(r.header("content-length"), std::to_string(kApp.size()));
+    EXPECT_EQ(r.body, kApp);
+  }
 }
 
 TEST_F(AssetServerTest, IndexHtmlRedirectsPermanentlyToTheRoot) {
