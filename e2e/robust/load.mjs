@@ -10,22 +10,12 @@ import net from 'node:net';
 import { existsSync, readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { startAssetServe, stop } from './proc.mjs';
+// Seeded, so a failing mix can be replayed (LOAD_SEED=...).
+import { mulberry32 as prng } from '../../web/src/core/random.js';
 
 const CLIENTS = 64;
 const DEADLINE_MS = 150_000;
 const REQUEST_TIMEOUT_MS = 30_000;
-
-// A tiny seeded generator, so a failing mix can be replayed (LOAD_SEED=...).
-function prng(seed) {
-  let s = seed >>> 0;
-  return () => {
-    s = (s + 0x6d2b79f5) >>> 0;
-    let t = s;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 // Reads one HTTP response from `buf` starting at `at`; null while incomplete.
 function parseResponse(buf, at, head) {

@@ -2,8 +2,8 @@
 // spawn timers) draws from here, so tests can make a run repeatable with seedRandom().
 let next = Math.random;
 
-// Mulberry32: small, fast, and good enough for gameplay randomness.
-function mulberry32(seed) {
+/** Mulberry32: small, fast, and good enough for gameplay randomness; a generator of [0, 1). */
+export function mulberry32(seed) {
   let a = seed >>> 0;
   return () => {
     a = (a + 0x6d2b79f5) >>> 0;
