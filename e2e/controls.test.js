@@ -56,6 +56,16 @@ async function open({ stored = {}, init = [], viewport } = {}) {
   return b;
 }
 
+/** Runs fn with a browser from open(opts), closing it afterwards whatever happens. */
+async function withGame(opts, fn) {
+  const b = await open(opts);
+  try {
+    await fn(b);
+  } finally {
+    await b.close();
+  }
+}
+
 const labels = (page) =>
   page.evaluate((ids) => Object.fromEntries(ids.map((id) => [id, document.getElementById(id).textContent])), BUTTONS);
 const stored = (page) => page.evaluate(() => ({ ...localStorage }));
@@ -93,8 +103,7 @@ async function playRound(b) {
 
 describe('settings', () => {
   test('a first run on empty storage shows every default and writes back only sound and language', async () => {
-    const b = await open();
-    try {
+    await withGame({}, async (b) => {
       const { page } = b;
       assert.deepEqual(await labels(page), DEFAULT_LABELS);
       assert.deepEqual(
@@ -121,9 +130,7 @@ describe('settings', () => {
       assert.equal(await page.locator('#setPanel').evaluate((p) => p.hidden), true);
       assert.equal((await labels(page)).setBtn, 'Settings ▾');
       assert.deepEqual(b.unexpectedErrors(['vo.js']), []);
-    } finally {
-      await b.close();
-    }
+    });
   });
 
   test('each button steps through its values, saving each at once, and a reload restores them', async () => {
@@ -147,8 +154,7 @@ describe('settings', () => {
       // Off first; asked for again, it saves only what the page could show.
       ['gl3d', 'zt_3d', [['3D backdrop: Off', '0']]],
     ];
-    const b = await open();
-    try {
+    await withGame({}, async (b) => {
       const { page } = b;
       await openSettings(page);
       for (const [id, key, steps] of cycles) {
@@ -175,23 +181,18 @@ describe('settings', () => {
       assert.deepEqual(await labels(page), { ...chosen, setBtn: 'Settings ▾' }, 'the panel starts closed again');
       assert.equal(await page.locator('#setPanel').evaluate((p) => p.hidden), true);
       assert.deepEqual(b.unexpectedErrors(['vo.js']), []);
-    } finally {
-      await b.close();
-    }
+    });
   });
 
   test('commentary switched off hides the commentary box at once', async () => {
-    const b = await open({ stored: { mh_comm: 'en' } });
-    try {
+    await withGame({ stored: { mh_comm: 'en' } }, async (b) => {
       const { page } = b;
       await openSettings(page);
       await page.evaluate(() => document.getElementById('comm').classList.add('show'));
       await press(page, 'commBtn');
       assert.equal(await page.locator('#comm').evaluate((c) => c.classList.contains('show')), false);
       assert.equal((await labels(page)).commBtn, 'Commentary: Off');
-    } finally {
-      await b.close();
-    }
+    });
   });
 
   test('stored garbage falls back to the defaults and the game still starts and plays', async () => {
@@ -202,8 +203,7 @@ describe('settings', () => {
       { zt_best: '42' },
     ];
     for (const kv of garbage) {
-      const b = await open({ stored: kv });
-      try {
+      await withGame({ stored: kv }, async (b) => {
         const { page } = b;
         const what = JSON.stringify(kv);
         assert.deepEqual(await labels(page), DEFAULT_LABELS, what);
@@ -214,9 +214,7 @@ describe('settings', () => {
         assert.equal(card.score, '50', what);
         assert.equal(JSON.parse(await page.evaluate(() => localStorage.getItem('zt_best'))).darts, 50, what);
         assert.deepEqual(b.unexpectedErrors(['vo.js']), [], what);
-      } finally {
-        await b.close();
-      }
+      });
     }
   });
 
@@ -244,8 +242,7 @@ describe('settings', () => {
       }],
     ];
     for (const [name, init] of breakages) {
-      const b = await open({ init: [init] });
-      try {
+      await withGame({ init: [init] }, async (b) => {
         const { page } = b;
         assert.deepEqual(await labels(page), DEFAULT_LABELS, name);
         await openSettings(page);
@@ -256,15 +253,12 @@ describe('settings', () => {
         const card = await playRound(b);
         assert.deepEqual([card.shown, card.title], [true, 'New personal best!'], name);
         assert.deepEqual(b.unexpectedErrors(['vo.js']), [], name);
-      } finally {
-        await b.close();
-      }
+      });
     }
   });
 
   test('the language switch relabels the scene card button, never the result card', async () => {
-    const b = await open();
-    try {
+    await withGame({}, async (b) => {
       const { page } = b;
       await openSettings(page);
       await press(page, 'langBtn');
@@ -284,30 +278,24 @@ describe('settings', () => {
       // The next scene card is in the new language.
       await page.locator('#scenes .scene', { hasText: 'Archery' }).press('Enter');
       assert.equal((await labels(page)).ovBtn, 'Begin');
-    } finally {
-      await b.close();
-    }
+    });
   });
 
   test('without device speech or recorded target lines the voice button is not offered', async () => {
-    const b = await open({
+    await withGame({
       init: [() => Object.defineProperty(window, 'speechSynthesis', { value: undefined, configurable: true })],
-    });
-    try {
+    }, async (b) => {
       const { page } = b;
       assert.equal(await page.locator('#voice').evaluate((v) => v.hidden), true);
       assert.equal(await page.evaluate(() => window.MH_PROBE.S.voiceOn), false);
       assert.deepEqual(b.unexpectedErrors(['vo.js']), []);
-    } finally {
-      await b.close();
-    }
+    });
   });
 });
 
 describe('hiding the controls', () => {
   test('the H key is ignored in the curl slider and toggles from a button; the button agrees', async () => {
-    const b = await open();
-    try {
+    await withGame({}, async (b) => {
       const { page } = b;
       await page.locator('#scenes .scene', { hasText: 'Penalty' }).press('Enter');
       await page.locator('#curl').focus();
@@ -326,14 +314,11 @@ describe('hiding the controls', () => {
       assert.deepEqual([await uiOff(page), (await labels(page)).toggle], [true, 'Show controls']);
       await page.click('#toggle');
       assert.equal(await uiOff(page), false);
-    } finally {
-      await b.close();
-    }
+    });
   });
 
   test('aiming hides them without relabelling the toggle; after the player hides them a throw keeps them hidden', async () => {
-    const b = await open();
-    try {
+    await withGame({}, async (b) => {
       const { page } = b;
       await page.locator('#scenes .scene', { hasText: 'Darts' }).press('Enter');
       await page.click('#ovBtn');
@@ -354,25 +339,19 @@ describe('hiding the controls', () => {
       await page.mouse.up();
       await b.frames(200);
       assert.deepEqual([await uiOff(page), (await labels(page)).toggle], [true, 'Show controls']);
-    } finally {
-      await b.close();
-    }
+    });
   });
 
   test('a narrow window starts with the controls hidden by the player', async () => {
-    const b = await open({ viewport: { width: 600, height: 800 } });
-    try {
+    await withGame({ viewport: { width: 600, height: 800 } }, async (b) => {
       assert.deepEqual([await uiOff(b.page), (await labels(b.page)).toggle], [true, 'Show controls']);
-    } finally {
-      await b.close();
-    }
+    });
   });
 });
 
 describe('scene bar', () => {
   test('ten buttons with their icons and short names; pressing one selects its scene', async () => {
-    const b = await open();
-    try {
+    await withGame({}, async (b) => {
       const { page } = b;
       const bar = await page.evaluate(() =>
         [...document.querySelectorAll('#scenes > button')].map((btn) => ({
@@ -400,9 +379,7 @@ describe('scene bar', () => {
       }));
       assert.deepEqual(now.on, ['Holi']);
       assert.notEqual(now.title, 'Archery Range');
-    } finally {
-      await b.close();
-    }
+    });
   });
 });
 
@@ -545,8 +522,7 @@ describe('photo', () => {
   });
 
   test('a file that is no picture, chosen while a picture still loads, does not cancel that picture', async () => {
-    const b = await open();
-    try {
+    await withGame({}, async (b) => {
       const { page } = b;
       // Both choices in one task: the picture cannot have loaded when the second file comes in.
       await page.evaluate(async () => {
@@ -568,9 +544,7 @@ describe('photo', () => {
       assert.ok(await photoChange(b, null), 'the picture became the photo');
       const p = await photoInfo(page);
       assert.deepEqual([p.w, p.h, p.scheme, p.readable], [5, 3, 'blob', true]);
-    } finally {
-      await b.close();
-    }
+    });
   });
 
   test('no request leaves the loopback origin while a photo is loaded and a round is played', async () => {
