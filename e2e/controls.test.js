@@ -77,12 +77,17 @@ async function openSettings(page) {
   if (await page.locator('#setPanel').evaluate((p) => p.hidden)) await press(page, 'setBtn');
 }
 
+/** Chooses the Dart Room and starts a round. */
+async function beginDarts(b) {
+  await b.page.locator('#scenes .scene', { hasText: 'Darts' }).press('Enter');
+  await b.page.click('#ovBtn');
+  await b.frames(3);
+}
+
 /** Chooses the Dart Room, starts a round and throws once at the board's centre. */
 async function playDarts(b) {
   const { page } = b;
-  await page.locator('#scenes .scene', { hasText: 'Darts' }).press('Enter');
-  await page.click('#ovBtn');
-  await b.frames(3);
+  await beginDarts(b);
   await page.mouse.move(DART_ORIGIN.x, 440);
   await page.mouse.down();
   await page.mouse.move(DART_ORIGIN.x, 400, { steps: 4 });
@@ -320,9 +325,7 @@ describe('hiding the controls', () => {
   test('aiming hides them without relabelling the toggle; after the player hides them a throw keeps them hidden', async () => {
     await withGame({}, async (b) => {
       const { page } = b;
-      await page.locator('#scenes .scene', { hasText: 'Darts' }).press('Enter');
-      await page.click('#ovBtn');
-      await b.frames(3);
+      await beginDarts(b);
       await page.mouse.move(DART_ORIGIN.x, 440);
       await page.mouse.down();
       await page.mouse.move(DART_ORIGIN.x, 420, { steps: 2 });

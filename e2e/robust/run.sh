@@ -29,23 +29,22 @@ else
   failed=$((failed + 1))
 fi
 
-timeout 300 node e2e/robust/load.mjs "$build" 12000 >"$log/load" 2>&1
-status=$?
-cat "$log/load"
-tally "$log/load"
-if [ $status -ne 0 ] && ! grep -q '^not ok - ' "$log/load"; then
-  echo "not ok - load: the run itself failed (status $status)"
-  failed=$((failed + 1))
-fi
+# Runs one node check with a time limit; a check that dies before reporting counts as failed.
+check() {
+  local name=$1 limit=$2 script=$3
+  shift 3
+  timeout "$limit" node "$script" "$@" >"$log/$name" 2>&1
+  local status=$?
+  cat "$log/$name"
+  tally "$log/$name"
+  if [ $status -ne 0 ] && ! grep -q '^not ok - ' "$log/$name"; then
+    echo "not ok - $name: the check itself failed (status $status)"
+    failed=$((failed + 1))
+  fi
+}
 
-timeout 120 node e2e/robust/listener.mjs "$build" >"$log/listen" 2>&1
-status=$?
-cat "$log/listen"
-tally "$log/listen"
-if [ $status -ne 0 ] && ! grep -q '^not ok - ' "$log/listen"; then
-  echo "not ok - listener: the check itself failed (status $status)"
-  failed=$((failed + 1))
-fi
+check load 300 e2e/robust/load.mjs "$build" 12000
+check listener 120 e2e/robust/listener.mjs "$build"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
