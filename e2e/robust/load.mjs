@@ -1,7 +1,7 @@
 // Load run against the asset server over loopback: 64 concurrent clients send a fixed number of
 // requests of mixed kinds on raw sockets - well-formed GET/HEAD of every file, redirects, misses,
-// traversal attempts, keep-alive sequences, malformed request lines, huge headers and connections
-// dropped at every stage. Every well-formed request must get exactly the right answer; the rest
+// traversal attempts, keep-alive sequences, Range headers of every shape, absolute-form targets,
+// malformed request lines, huge headers and connections dropped at every stage. Every well-formed request must get exactly the right answer; the rest
 // may be refused in any way but must not stall the server. Afterwards the server must still
 // answer. Bounded by count and by a deadline.
 //   node e2e/robust/load.mjs <build dir> [requests]
@@ -81,6 +81,35 @@ function exchange(port, chunks, heads, { abortAfterBytes, oneByOne, giveUpMs } =
 const req = (method, path, extra = '', close = true) =>
   `${method} ${path} HTTP/1.1\r\nHost: 127.0.0.1\r\n${extra}${close ? 'Connection: close\r\n' : ''}\r\n`;
 
+// What the server must answer to a Range header on a file of `size` bytes: one byte range is a
+// part or, past the end, a refusal; anything else is the whole file. Written apart from the
+// server's own reading, from the HTTP rules.
+export function expectedRange(header, size) {
+  const m = /^\s*bytes\s*=\s*(.*)$/i.exec(header);
+  if (!m) return { status: 200 };
+  const parts = m[1].split(',').map((x) => x.trim()).filter(Boolean);
+  if (parts.length !== 1) return { status: 200 };
+  const r = /^(\d*)-(\d*)$/.exec(parts[0]);
+  if (!r || (r[1] === '' && r[2] === '')) return { status: 200 };
+  const refuse = { status: 416, range: `bytes */${size}` };
+  let first;
+  let last;
+  if (r[1] === '') {
+    const n = BigInt(r[2]);
+    if (n === 0n || size === 0) return refuse;
+    first = n >= BigInt(size) ? 0 : size - Number(n);
+    last = size - 1;
+  } else {
+    const a = BigInt(r[1]);
+    const b = r[2] === '' ? null : BigInt(r[2]);
+    if (b !== null && b < a) return { status: 200 };
+    if (a >= BigInt(size)) return refuse;
+    first = Number(a);
+    last = b === null || b >= BigInt(size) ? size - 1 : Number(b);
+  }
+  return { status: 206, range: `bytes ${first}-${last}/${size}`, first, last };
+}
+
 export async function runLoad(buildDir, total = 12_000, seed = Number(process.env.LOAD_SEED || 6)) {
   const web = join(buildDir, 'web');
   const files = { '/': readFileSync(join(web, 'index.html')),
@@ -102,6 +131,34 @@ export async function runLoad(buildDir, total = 12_000, seed = Number(process.en
     if (Number(r.headers['content-length']) !== files[path].length) return 'content-length';
     if (!head && !r.body.equals(files[path])) return 'body differs';
     return null;
+  };
+  // A file asked for with a Range header: the status, Content-Range, length and bytes agree.
+  const expectRangeAnswer = (r, path, header, head) => {
+    const size = files[path].length;
+    const want = path === '/' ? { status: 200 } : expectedRange(header, size);
+    if (r.status !== want.status) return `status ${r.status}, wanted ${want.status} for ${header}`;
+    if ((r.headers['content-range'] ?? '') !== (want.range ?? '')) {
+      return `content-range ${r.headers['content-range']} for ${header}`;
+    }
+    if (r.headers['accept-ranges'] !== 'bytes') return 'no accept-ranges';
+    const body = want.status === 200 ? files[path]
+      : want.status === 206 ? files[path].subarray(want.first, want.last + 1) : Buffer.alloc(0);
+    if (Number(r.headers['content-length']) !== body.length) return `content-length for ${header}`;
+    if (!head && !r.body.equals(body)) return `body differs for ${header}`;
+    return null;
+  };
+  const rangeHeader = (size) => {
+    const n = () => Math.floor(rnd() * size * 1.2);
+    const how = Math.floor(rnd() * 9);
+    if (how === 0) { const a = n(); return `bytes=${a}-${a + Math.floor(rnd() * 5000)}`; }
+    if (how === 1) return `bytes=${n()}-`;
+    if (how === 2) return `bytes=-${n()}`;
+    if (how === 3) return `bytes=${size + Math.floor(rnd() * 1e6)}-`; // beyond the end
+    if (how === 4) return `bytes=${'9'.repeat(12 + Math.floor(rnd() * 30))}-`; // huge
+    if (how === 5) return `bytes=-${pick(['0', '', '-1', '1-2'])}`; // empty or negative
+    if (how === 6) return 'bytes=' + Array.from({ length: 2 + Math.floor(rnd() * 400) }, () => `${n()}-${n()}`).join(',');
+    if (how === 7) { const a = n(); return `bytes=${a + 10}-${a}`; } // backwards
+    return pick(['items=0-10', 'bytes=abc', 'bytes 0-10', 'bytes=0-10, ,', ' BYTES=0-0']);
   };
   const expect404 = (r) => (r.status === 404 && r.body.equals(notFound) ? null : `status ${r.status}`);
 
@@ -148,6 +205,25 @@ export async function runLoad(buildDir, total = 12_000, seed = Number(process.en
       }
       return null;
     }],
+    range: [10, 'good', async () => {
+      const path = pick(served);
+      const header = rangeHeader(files[path].length);
+      const head = rnd() < 0.2;
+      const { responses, error } = await exchange(port,
+        [req(head ? 'HEAD' : 'GET', path, `Range: ${header}\r\n`)], [head]);
+      return error || expectRangeAnswer(responses[0], path, header, head);
+    }],
+    absolute: [6, 'good', async () => {
+      const path = pick(served);
+      const own = rnd() < 0.75;
+      const origin = own ? pick([`http://127.0.0.1:${port}`, `HTTP://localhost:${port}`])
+        : pick(['http://127.0.0.1', `http://127.0.0.1:${port + 1}`, `http://example.com:${port}`,
+          `https://127.0.0.1:${port}`]);
+      const { responses, error } = await exchange(port, [req('GET', origin + path)], [false]);
+      if (error) return error;
+      if (own) return expectFile(responses[0], path, false);
+      return responses[0].status === 400 ? null : `foreign origin got ${responses[0].status}`;
+    }],
     malformed: [12, 'hostile', async () => {
       const line = pick([
         'GET\r\n\r\n', 'GET /\r\n\r\n', '\r\n\r\n', 'GARBAGE\x00\x01\x02\xff\r\n\r\n',
@@ -168,6 +244,7 @@ export async function runLoad(buildDir, total = 12_000, seed = Number(process.en
       if (which === 0) headers = `X-Big: ${'a'.repeat(64 * 1024)}\r\n`;
       else if (which === 1) headers = Array.from({ length: 400 }, (_, i) => `X-H${i}: ${'b'.repeat(40)}\r\n`).join('');
       else headers = `Cookie: ${'c=d; '.repeat(3000)}\r\n`;
+      if (rnd() < 0.5) headers += `Range: bytes=${'0-1,'.repeat(2000 + Math.floor(rnd() * 4000))}0-1\r\n`;
       return hostile(port, [req('GET', '/', headers)], files);
     }],
     abort: [20, 'abort', async () => {
@@ -245,6 +322,11 @@ async function hostile(port, chunks, files) {
   if (r.status >= 500) return `status ${r.status}`;
   if (r.status === 200 && !Object.values(files).some((f) => f.equals(r.body))) {
     return 'answered 200 with bytes of no served file';
+  }
+  if (r.status === 206) {
+    const m = /^bytes (\d+)-(\d+)\/(\d+)$/.exec(r.headers['content-range'] ?? '');
+    if (!m || !Object.values(files).some((f) => f.length === Number(m[3]) &&
+      f.subarray(Number(m[1]), Number(m[2]) + 1).equals(r.body))) return 'part of no served file';
   }
   return null;
 }

@@ -124,7 +124,36 @@ wait_exit() {
 }
 # fetch URL NAME: saves the body as $out/NAME and prints "status content-type".
 fetch() { curl -s --max-time 5 -o "$out/$2" -w '%{http_code} %{content_type}' "$1"; }
-paths=(/ /three.min.js /no-such-file.txt)
+# Requests on 127.0.0.1:47613 whose answers must match the Linux build's to the byte: a path, then
+# curl options, separated by tabs.
+rows=(
+  '/'
+  '/three.min.js'
+  '/no-such-file.txt'
+  $'/three.min.js\t-H\tRange: bytes=0-99'
+  $'/three.min.js\t-H\tRange: bytes=-10'
+  $'/three.min.js\t-H\tRange: bytes=600000-999999999'
+  $'/three.min.js\t-H\tRange: bytes=9999999-'
+  $'/three.min.js\t-H\tRange: bytes=0-1,5-6'
+  $'/three.min.js\t-H\tRange: bytes=5-2'
+  $'/three.min.js\t-H\tRange: bytes=0-99\t-H\tIf-Range: "x"'
+  $'/\t-H\tRange: bytes=0-9'
+  $'/no-such-file.txt\t-H\tRange: bytes=0-3'
+  $'/index.html\t-H\tRange: bytes=0-3'
+  $'/three.min.js\t-I\t-H\tRange: bytes=0-99'
+  $'/three.min.js\t--request-target\thttp://127.0.0.1:47613/three.min.js'
+  $'/three.min.js\t--request-target\thttp://example.com:47613/three.min.js'
+)
+# fetch_row ROW NAME: saves the body as $out/NAME and prints the status line and the headers that
+# describe the body, one line.
+fetch_row() {
+  local -a a
+  IFS=$'\t' read -r -a a <<<"$1"
+  curl -s --max-time 5 -o "$out/$2" -D "$out/$2.headers" "${a[@]:1}" "http://127.0.0.1:47613${a[0]}"
+  tr -d '\r' <"$out/$2.headers" |
+    grep -iE '^(HTTP/|content-(type|length|range):|accept-ranges:|location:)' |
+    tr 'A-Z' 'a-z' | sort | paste -sd' '
+}
 
 runtime_message='Moodhurl needs the Microsoft Edge WebView2 Runtime.
 
@@ -167,8 +196,8 @@ start_exe
 if wait_for 20 listening 47613; then
   pass "binds 47613"
   expect "listens on 127.0.0.1 only" "$(ss -Hltn 'sport = :47613' | awk '{print $4}')" "127.0.0.1:47613"
-  for i in "${!paths[@]}"; do
-    echo "$(fetch "http://127.0.0.1:47613${paths[$i]}" "exe-$i")" > "$out/exe-$i.head"
+  for i in "${!rows[@]}"; do
+    fetch_row "${rows[$i]}" "exe-$i" > "$out/exe-$i.head"
   done
 else
   fail "binds 47613"
@@ -184,13 +213,14 @@ expect_runtime_message no-runtime
 "$serve" --port 47613 > "$out/serve.url" 2>/dev/null &
 serve_pid=$!
 wait_for 10 listening 47613
-for i in "${!paths[@]}"; do
-  head=$(fetch "http://127.0.0.1:47613${paths[$i]}" "linux-$i")
+for i in "${!rows[@]}"; do
+  head=$(fetch_row "${rows[$i]}" "linux-$i")
+  label=${rows[$i]//$'\t'/ }
   if [ -f "$out/exe-$i.head" ] && [ "$(cat "$out/exe-$i.head")" = "$head" ] &&
      cmp -s "$out/exe-$i" "$out/linux-$i"; then
-    pass "same response as the Linux build: ${paths[$i]} ($head)"
+    pass "same response as the Linux build: $label ($head)"
   else
-    fail "same response as the Linux build: ${paths[$i]}" "exe [$(cat "$out/exe-$i.head" 2>/dev/null)] linux [$head]"
+    fail "same response as the Linux build: $label" "exe [$(cat "$out/exe-$i.head" 2>/dev/null)] linux [$head]"
   fi
 done
 

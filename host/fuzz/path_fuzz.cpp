@@ -1,9 +1,12 @@
-// libFuzzer target over the asset server's request-path resolution.
+// libFuzzer target over the asset server's request-path resolution and its reading of Range
+// headers.
 //
-// The input is a request target as a client sends it. The first byte picks how it reaches the
-// resolver: odd = percent-decoded by the HTTP library first (its path part, before any '?'), as
-// in the running server; even = handed over verbatim, which also covers decoders that would
-// produce bytes the library's own never does.
+// The input is a request target as a client sends it, or a Range header. The first byte picks
+// what it is and how it reaches the server's code: bit 0 set = percent-decoded by the HTTP library
+// first (its path part, before any '?'), as in the running server, clear = handed over verbatim,
+// which also covers decoders that would produce bytes the library's own never does; bit 1 = sent
+// in absolute form for the server's own origin, which must name exactly what the path names;
+// bit 2 = the rest is a Range header instead, read against files of several lengths.
 //
 // Invariants checked on every input:
 //  - a served file is one of the served tree's own entries, and its bytes are those of a file
@@ -12,13 +15,18 @@
 //    stopping at the root (an independent reference normaliser below);
 //  - a redirect only ever answers the index page and points at "./";
 //  - a path with a backslash or NUL byte, or longer than the limit, names nothing;
-//  - the same path always gives the same answer.
+//  - the same path always gives the same answer;
+//  - an absolute-form target for the server's own origin gives the path itself, and one for
+//    another port or host gives nothing;
+//  - a range served as a part lies inside the file, and one refused as unsatisfiable really has
+//    no byte in it; a header with a validator condition always takes the whole file.
 #include <httplib.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -149,18 +157,61 @@ void check(std::string_view path) {
   }
 }
 
+constexpr int kPort = 47613;
+
+void check_absolute(std::string_view decoded) {
+  // The target as the library hands it over: the origin in front of the decoded path.
+  const std::string own = "http://127.0.0.1:" + std::to_string(kPort) + std::string(decoded);
+  const std::optional<std::string_view> path = moodhurl::own_request_path(own, kPort);
+  if (decoded.empty() || decoded.front() == '/') {
+    const std::string_view expected = decoded.empty() ? std::string_view("/") : decoded;
+    if (!path || *path != expected) fault("own absolute target lost its path", decoded);
+  }
+  const std::string other = "http://127.0.0.1:" + std::to_string(kPort + 1) + std::string(decoded);
+  if (!decoded.empty() && decoded.front() == '/' && moodhurl::own_request_path(other, kPort)) {
+    fault("absolute target for another port was taken", decoded);
+  }
+  if (path) check(*path);
+}
+
+void check_range(std::string_view header) {
+  for (std::size_t length :
+       {std::size_t{0}, std::size_t{1}, std::size_t{19}, std::size_t{603445}}) {
+    const moodhurl::RangeChoice r = moodhurl::choose_range(header, false, length);
+    if (r.kind == moodhurl::RangeChoice::Part && !(r.first <= r.last && r.last < length)) {
+      fault("part outside the file", header);
+    }
+    if (r.kind == moodhurl::RangeChoice::Unsatisfiable && length > 0) {
+      // Only a single range that starts at or past the end, or an empty suffix, is refused: with
+      // a longer file the same header must still be refused or start at the same place.
+      const moodhurl::RangeChoice longer = moodhurl::choose_range(header, false, length * 2 + 1);
+      if (longer.kind == moodhurl::RangeChoice::Whole)
+        fault("refusal depends on more than the range", header);
+    }
+    if (moodhurl::choose_range(header, true, length).kind != moodhurl::RangeChoice::Whole) {
+      fault("If-Range did not take the whole file", header);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const bool decode = (data[0] & 1) != 0;
+  const bool absolute = (data[0] & 2) != 0;
   const std::string raw(reinterpret_cast<const char*>(data + 1), size - 1);
-  if (!decode) {
-    check(raw);
+  if (data[0] & 4) {
+    check_range(raw);
     return 0;
   }
   // The HTTP library cuts the query off the target and percent-decodes the rest.
-  const std::string target = raw.substr(0, raw.find('?'));
-  check(httplib::detail::decode_url(target, false));
+  const std::string path =
+      decode ? httplib::detail::decode_url(raw.substr(0, raw.find('?')), false) : raw;
+  if (absolute) {
+    check_absolute(path);
+  } else {
+    check(path);
+  }
   return 0;
 }

@@ -2,9 +2,11 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -17,6 +19,7 @@ namespace {
 
 constexpr char kHost[] = "127.0.0.1";
 constexpr char kNotFoundBody[] = "404 page not found";
+constexpr char kBadRequestBody[] = "400 bad request";
 
 // The text of the last socket error of this thread, read right after a failed bind.
 int last_socket_error() {
@@ -71,7 +74,117 @@ void send_not_found(httplib::Response& res) {
   res.set_content(kNotFoundBody, "text/plain; charset=utf-8");
 }
 
+void send_bad_request(httplib::Response& res) {
+  res.status = 400;
+  res.set_content(kBadRequestBody, "text/plain; charset=utf-8");
+}
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equals_nocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// Digits only, at least one; a value too large for size_t saturates (a range that large lies
+// past the end of any file anyway).
+bool parse_count(std::string_view s, std::size_t* value) {
+  if (s.empty()) return false;
+  std::size_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    const std::size_t digit = static_cast<std::size_t>(c - '0');
+    v = v > (SIZE_MAX - digit) / 10 ? SIZE_MAX : v * 10 + digit;
+  }
+  *value = v;
+  return true;
+}
+
 }  // namespace
+
+std::optional<std::string_view> own_request_path(std::string_view target, int port) {
+  if (target.empty() || target.front() == '/') return target;
+  // A scheme: a letter, then letters, digits, "+", "-" or ".", then ":".
+  std::size_t colon = 0;
+  const auto is_alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (!is_alpha(target.front())) return target;
+  while (++colon < target.size()) {
+    const char c = target[colon];
+    if (c == ':') break;
+    if (!is_alpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') {
+      return target;
+    }
+  }
+  if (colon == target.size()) return target;
+  if (!equals_nocase(target.substr(0, colon), "http")) return std::nullopt;
+  std::string_view rest = target.substr(colon + 1);
+  if (rest.substr(0, 2) != "//") return std::nullopt;
+  rest.remove_prefix(2);
+  const std::size_t slash = rest.find('/');
+  const std::string_view authority = rest.substr(0, slash);
+  const std::string_view path = slash == std::string_view::npos ? "/" : rest.substr(slash);
+  const std::size_t port_at = authority.rfind(':');
+  if (port_at == std::string_view::npos) return std::nullopt;  // port 80: not this server
+  const std::string_view host = authority.substr(0, port_at);
+  std::size_t named_port = 0;
+  if (!parse_count(authority.substr(port_at + 1), &named_port)) return std::nullopt;
+  if (named_port != static_cast<std::size_t>(port)) return std::nullopt;
+  if (host != "127.0.0.1" && !equals_nocase(host, "localhost")) return std::nullopt;
+  return path;
+}
+
+RangeChoice choose_range(std::string_view header, bool has_if_range, std::size_t length) {
+  const RangeChoice whole;
+  header = trim(header);
+  if (header.empty() || has_if_range) return whole;
+  const std::size_t eq = header.find('=');
+  if (eq == std::string_view::npos || !equals_nocase(trim(header.substr(0, eq)), "bytes")) {
+    return whole;
+  }
+  // Exactly one non-empty element in the comma-separated list.
+  std::string_view spec;
+  std::string_view list = header.substr(eq + 1);
+  while (true) {
+    const std::size_t comma = list.find(',');
+    const std::string_view element = trim(list.substr(0, comma));
+    if (!element.empty()) {
+      if (!spec.empty()) return whole;  // several ranges: the whole file instead
+      spec = element;
+    }
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  const std::size_t dash = spec.find('-');
+  if (spec.empty() || dash == std::string_view::npos) return whole;
+  const std::string_view a = spec.substr(0, dash);
+  const std::string_view b = spec.substr(dash + 1);
+  std::size_t first = 0;
+  std::size_t last = 0;
+  RangeChoice unsatisfiable;
+  unsatisfiable.kind = RangeChoice::Unsatisfiable;
+  if (a.empty()) {  // the last b bytes
+    if (!parse_count(b, &last)) return whole;
+    if (last == 0 || length == 0) return unsatisfiable;
+    return {RangeChoice::Part, length - std::min(last, length), length - 1};
+  }
+  if (!parse_count(a, &first)) return whole;
+  if (b.empty()) {
+    last = SIZE_MAX;
+  } else if (!parse_count(b, &last) || last < first) {
+    return whole;
+  }
+  if (first >= length) return unsatisfiable;
+  return {RangeChoice::Part, first, std::min(last, length - 1)};
+}
 
 Resolution resolve_request_path(const FileTree& root, std::string_view path) {
   Resolution none;
@@ -147,43 +260,92 @@ struct AssetServer::Impl {
   std::unique_ptr<httplib::Server> make_server() {
     auto svr = std::make_unique<httplib::Server>();
     svr->set_socket_options(own_port_socket_options);
-    // Every GET and HEAD is answered here, before httplib's own routing.
+    // Every request is answered here, before httplib's own routing.
     svr->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-      if (req.method != "GET" && req.method != "HEAD") {
-        res.status = 405;
-        res.set_header("Allow", "GET, HEAD");
-        return httplib::Server::HandlerResponse::Handled;
-      }
-      const Resolution found = resolve_request_path(root, req.path);
-      switch (found.kind) {
-        case Resolution::Serve: {
-          // Sent straight from the embedded bytes with a known length: httplib compresses a
-          // response body for every client that accepts it, which for the larger scripts costs
-          // far more than sending them uncompressed over loopback.
-          res.status = 200;
-          const std::string_view data = found.asset->data;
-          res.set_content_provider(
-              data.size(), std::string(content_type_for(found.asset->path)),
-              [data](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                return sink.write(data.data() + offset, length);
-              });
-          break;
-        }
-        case Resolution::Redirect:
-          res.status = 301;
-          res.set_header("Location", std::string(found.location));
-          break;
-        case Resolution::NotFound:
-          send_not_found(res);
-          break;
-      }
+      answer(req, res);
       return httplib::Server::HandlerResponse::Handled;
     });
-    // Requests httplib itself turns away as not found get the same body.
-    svr->set_error_handler([](const httplib::Request&, httplib::Response& res) {
-      if (res.status == 404) send_not_found(res);
+    svr->set_error_handler([this](const httplib::Request& req, httplib::Response& res) {
+      // httplib turns away a Range header it cannot parse with a bare 416 before any handler
+      // runs; such a header is ignored instead (ours always carry a Content-Range).
+      if (res.status == 416 && !res.has_header("Content-Range")) {
+        res = httplib::Response();
+        answer(req, res);
+      } else if (res.status == 404) {
+        send_not_found(res);
+      }
     });
     return svr;
+  }
+
+  void answer(const httplib::Request& req, httplib::Response& res) {
+    // httplib applies a parsed Range header to whatever a handler answers: it cuts the body of
+    // any status, chooses 206 only when the handler left the status unset and never checks the
+    // range against the length. Ranges are answered here instead, so its copy is emptied (the
+    // request is httplib's own non-const object, handed to handlers as const).
+    const_cast<httplib::Request&>(req).ranges.clear();
+    res.set_header("Accept-Ranges", "bytes");
+    if (req.method != "GET" && req.method != "HEAD") {
+      res.status = 405;
+      res.set_header("Allow", "GET, HEAD");
+      return;
+    }
+    const std::optional<std::string_view> path = own_request_path(req.path, port);
+    if (!path) {
+      send_bad_request(res);
+      return;
+    }
+    const Resolution found = resolve_request_path(root, *path);
+    switch (found.kind) {
+      case Resolution::Serve:
+        send_file(req, *found.asset, res);
+        break;
+      case Resolution::Redirect:
+        res.status = 301;
+        res.set_header("Location", std::string(found.location));
+        break;
+      case Resolution::NotFound:
+        send_not_found(res);
+        break;
+    }
+  }
+
+  // Sent straight from the embedded bytes with a known length: httplib compresses a response
+  // body for every client that accepts it, which for the larger scripts costs far more than
+  // sending them uncompressed over loopback.
+  static void send_file(const httplib::Request& req, const Asset& file, httplib::Response& res) {
+    const std::string_view data = file.data;
+    const std::string type(content_type_for(file.path));
+    // The page itself (the root's index answer) always goes out whole: nothing reads it in parts.
+    const RangeChoice range =
+        file.path == "index.html"
+            ? RangeChoice{}
+            : choose_range(req.get_header_value("Range"), req.has_header("If-Range"), data.size());
+    std::string_view body = data;
+    switch (range.kind) {
+      case RangeChoice::Whole:
+        res.status = 200;
+        break;
+      case RangeChoice::Part:
+        res.status = 206;
+        body = data.substr(range.first, range.last - range.first + 1);
+        res.set_header("Content-Range", "bytes " + std::to_string(range.first) + "-" +
+                                            std::to_string(range.last) + "/" +
+                                            std::to_string(data.size()));
+        break;
+      case RangeChoice::Unsatisfiable:
+        res.status = 416;
+        res.set_header("Content-Range", "bytes */" + std::to_string(data.size()));
+        return;
+    }
+    if (body.empty()) {  // httplib sends no length for an empty provider
+      res.set_content("", type);
+      return;
+    }
+    res.set_content_provider(
+        body.size(), type, [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+          return sink.write(body.data() + offset, length);
+        });
   }
 };
 

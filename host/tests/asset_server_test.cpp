@@ -54,8 +54,7 @@ Reply request(int port, const std::string& method, const std::string& target,
   const int fd = connect_loopback(port);
   if (fd < 0) return reply;
   const std::string text = method + " " + target +
-                           " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + extra +
-                           "\r\n";
+                           " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + extra + "\r\n";
   if (::send(fd, text.data(), text.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(text.size())) {
     ::close(fd);
     return reply;
@@ -161,7 +160,8 @@ TEST_F(AssetServerTest, RoutesTypesAndBodies) {
 TEST_F(AssetServerTest, FilesGoOutAsStoredWhateverTheClientAccepts) {
   for (const char* accept : {"gzip, deflate", "br", "gzip, deflate, br"}) {
     SCOPED_TRACE(accept);
-    const Reply r = request(port_, "GET", "/app.js", std::string("Accept-Encoding: ") + accept + "\r\n");
+    const Reply r =
+        request(port_, "GET", "/app.js", std::string("Accept-Encoding: ") + accept + "\r\n");
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.header("content-encoding"), "");
     EXPECT_EQ(r.header("content-length"), std::to_string(kApp.size()));
@@ -214,7 +214,7 @@ TEST_F(AssetServerTest, PathsNeverLeaveTheTree) {
       {"/%2fsecret.txt", 404},
       {"/%00/../secret.txt", 404},
       {"/secret.txt%00.js", 404},
-      {"http://127.0.0.1/secret.txt", 404},
+      {"http://127.0.0.1/secret.txt", 400},  // port 80: another origin
       {"secret.txt", 404},
       {overlong, 404},
       {climb + "secret.txt", 404},
@@ -231,6 +231,152 @@ TEST_F(AssetServerTest, PathsNeverLeaveTheTree) {
     const Reply r = request(port_, "GET", c.target);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.body.find(kSecret), std::string::npos) << r.body.substr(0, 80);
+  }
+}
+
+// Range headers over the wire. Whatever is asked, the length announced is the body's, a part
+// says which bytes it holds, and GET and HEAD carry the same headers.
+TEST_F(AssetServerTest, RangesAreServedOrIgnoredButNeverMisreported) {
+  const std::string app(kApp);  // 19 bytes
+  const std::string len = std::to_string(app.size());
+  struct Case {
+    std::string target;
+    std::string extra;  // request header lines
+    int status;
+    std::string content_range;  // "" : none expected
+    std::string body;
+  };
+  const Case cases[] = {
+      {"/app.js", "Range: bytes=0-3\r\n", 206, "bytes 0-3/" + len, app.substr(0, 4)},
+      {"/app.js", "Range: bytes=8-\r\n", 206, "bytes 8-18/" + len, app.substr(8)},
+      {"/app.js", "Range: bytes=-5\r\n", 206, "bytes 14-18/" + len, app.substr(14)},
+      {"/app.js", "Range: bytes=-500\r\n", 206, "bytes 0-18/" + len, app},
+      {"/app.js", "Range: bytes=15-999999999\r\n", 206, "bytes 15-18/" + len, app.substr(15)},
+      {"/app.js", "Range: BYTES = 2-2\r\n", 206, "bytes 2-2/" + len, app.substr(2, 1)},
+      {"/app.js", "Range: bytes=18-18\r\n", 206, "bytes 18-18/" + len, app.substr(18)},
+      // Beyond the end, or nothing to send: 416 naming the length.
+      {"/app.js", "Range: bytes=19-\r\n", 416, "bytes */" + len, ""},
+      {"/app.js", "Range: bytes=9999999-\r\n", 416, "bytes */" + len, ""},
+      {"/app.js", "Range: bytes=99999999999999999999999-\r\n", 416, "bytes */" + len, ""},
+      {"/app.js", "Range: bytes=-0\r\n", 416, "bytes */" + len, ""},
+      // Not a single satisfiable byte range we can honour: the whole file.
+      {"/app.js", "Range: bytes=0-1,5-6\r\n", 200, "", app},
+      {"/app.js", "Range: bytes=0-1,30-40,2-3\r\n", 200, "", app},
+      {"/app.js", "Range: bytes=5-2\r\n", 200, "", app},
+      {"/app.js", "Range: bytes=-\r\n", 200, "", app},
+      {"/app.js", "Range: bytes=abc\r\n", 200, "", app},
+      {"/app.js", "Range: bytes=--3\r\n", 200, "", app},
+      {"/app.js", "Range: bytes=-3-4\r\n", 200, "", app},
+      {"/app.js", "Range: items=0-3\r\n", 200, "", app},
+      {"/app.js", "Range: bytes=0-3\r\nIf-Range: \"v1\"\r\n", 200, "", app},
+      {"/app.js", "Range: bytes=0-3\r\nIf-Range: Wed, 21 Oct 2015 07:28:00 GMT\r\n", 200, "", app},
+      // The page, the redirect and the not-found text are never cut.
+      {"/", "Range: bytes=0-3\r\n", 200, "", std::string(kIndex)},
+      {"/", "Range: bytes=9999-\r\n", 200, "", std::string(kIndex)},
+      {"/missing.js", "Range: bytes=0-3\r\n", 404, "", "404 page not found"},
+      {"/missing.js", "Range: bytes=0-1,2-3\r\n", 404, "", "404 page not found"},
+      {"/missing.js", "Range: bytes=abc\r\n", 404, "", "404 page not found"},
+      {"/index.html", "Range: bytes=0-3\r\n", 301, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target + " " + c.extra);
+    const Reply get = request(port_, "GET", c.target, c.extra);
+    EXPECT_EQ(get.status, c.status);
+    EXPECT_EQ(get.header("content-range"), c.content_range);
+    EXPECT_EQ(get.body, c.body);
+    EXPECT_EQ(get.header("content-length"), std::to_string(get.body.size()));
+    EXPECT_EQ(get.header("accept-ranges"), "bytes");
+    const Reply head = request(port_, "HEAD", c.target, c.extra);
+    EXPECT_EQ(head.status, c.status);
+    EXPECT_TRUE(head.body.empty());
+    for (const char* name : {"content-range", "content-length", "content-type", "accept-ranges"}) {
+      EXPECT_EQ(head.header(name), get.header(name)) << name;
+    }
+  }
+}
+
+// The absolute form names the same files for this server's own origin; another origin is a
+// bad request.
+TEST_F(AssetServerTest, AbsoluteFormTargets) {
+  const std::string own = "http://127.0.0.1:" + std::to_string(port_);
+  struct Case {
+    std::string target;
+    int status;
+    std::string_view body;
+  };
+  const Case cases[] = {
+      {own + "/app.js", 200, kApp},
+      {own + "/sub/deep.js?x=1", 200, kDeep},
+      {own + "/", 200, kIndex},
+      {own, 200, kIndex},
+      {"HTTP://LOCALHOST:" + std::to_string(port_) + "/app.js", 200, kApp},
+      {own + "/missing.js", 404, "404 page not found"},
+      {own + "/../secret.txt", 404, "404 page not found"},
+      {own + "/%2e%2e/secret.txt", 404, "404 page not found"},
+      {"http://127.0.0.1/app.js", 400, "400 bad request"},
+      {"http://127.0.0.1:" + std::to_string(port_ + 1) + "/app.js", 400, "400 bad request"},
+      {"http://example.com:" + std::to_string(port_) + "/app.js", 400, "400 bad request"},
+      {"http://user@127.0.0.1:" + std::to_string(port_) + "/app.js", 400, "400 bad request"},
+      {"https://127.0.0.1:" + std::to_string(port_) + "/app.js", 400, "400 bad request"},
+      {"ftp://127.0.0.1:" + std::to_string(port_) + "/app.js", 400, "400 bad request"},
+      {"http:app.js", 400, "400 bad request"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    const Reply r = request(port_, "GET", c.target);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.body, c.body);
+  }
+  const Reply redirect = request(port_, "GET", own + "/index.html");
+  EXPECT_EQ(redirect.status, 301);
+  EXPECT_EQ(redirect.header("location"), "./");
+  const Reply part = request(port_, "GET", own + "/app.js", "Range: bytes=0-6\r\n");
+  EXPECT_EQ(part.status, 206);
+  EXPECT_EQ(part.body, kApp.substr(0, 7));
+}
+
+TEST(ChooseRange, ReadsOneByteRangeAgainstTheLength) {
+  using K = RangeChoice::Kind;
+  struct Case {
+    const char* header;
+    bool if_range;
+    std::size_t length;
+    K kind;
+    std::size_t first, last;
+  };
+  const Case cases[] = {
+      {"", false, 10, K::Whole, 0, 0},
+      {"bytes=0-0", false, 10, K::Part, 0, 0},
+      {"bytes=0-9", false, 10, K::Part, 0, 9},
+      {"bytes=0-10", false, 10, K::Part, 0, 9},
+      {"bytes=9-", false, 10, K::Part, 9, 9},
+      {"bytes=10-", false, 10, K::Unsatisfiable, 0, 0},
+      {"bytes=-1", false, 10, K::Part, 9, 9},
+      {"bytes=-10", false, 10, K::Part, 0, 9},
+      {"bytes=-18446744073709551616", false, 10, K::Part, 0, 9},
+      {"bytes=0-18446744073709551616", false, 10, K::Part, 0, 9},
+      {"bytes=-0", false, 10, K::Unsatisfiable, 0, 0},
+      {"bytes=0-", false, 0, K::Unsatisfiable, 0, 0},
+      {"bytes=-5", false, 0, K::Unsatisfiable, 0, 0},
+      {" bytes = 1-2 , ", false, 10, K::Part, 1, 2},
+      {"bytes=1-2,,", false, 10, K::Part, 1, 2},
+      {"bytes=1-2", true, 10, K::Whole, 0, 0},
+      {"bytes=1-2,3-4", false, 10, K::Whole, 0, 0},
+      {"bytes=2-1", false, 10, K::Whole, 0, 0},
+      {"bytes=+1-2", false, 10, K::Whole, 0, 0},
+      {"bytes=1 -2", false, 10, K::Whole, 0, 0},
+      {"bytes=", false, 10, K::Whole, 0, 0},
+      {"bytes", false, 10, K::Whole, 0, 0},
+      {"pages=1-2", false, 10, K::Whole, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.header + "\" of " + std::to_string(c.length));
+    const RangeChoice r = choose_range(c.header, c.if_range, c.length);
+    EXPECT_EQ(r.kind, c.kind);
+    if (r.kind == K::Part) {
+      EXPECT_EQ(r.first, c.first);
+      EXPECT_EQ(r.last, c.last);
+    }
   }
 }
 
