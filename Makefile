@@ -1,11 +1,11 @@
-# Moodhurl: make run | make test | make bench | make windows | make fuzz
+# Moodhurl: make run | make test | make bench | make windows | make fuzz | make install | make package
 SHELL := /bin/bash
 BUILD ?= build
 BUILD_WIN ?= build-win
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench bench-page windows fuzz build deps-run deps-test web \
-        test-unit test-host test-e2e test-window test-wine test-robust clean
+.PHONY: run test bench bench-page windows fuzz build deps-run deps-test deps-package web install package \
+        test-unit test-host test-e2e test-window test-wine test-robust test-install clean
 
 run: deps-run build
 	./$(BUILD)/moodhurl
@@ -21,6 +21,19 @@ build:
 	@mkdir -p $(BUILD)
 	flock $(BUILD)/.lock cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	flock $(BUILD)/.lock cmake --build $(BUILD) -j $(JOBS)
+
+# Installs the game, its desktop entry, icon and metadata under PREFIX (else the configured
+# CMAKE_INSTALL_PREFIX, /usr/local by default), below DESTDIR when that is set.
+PREFIX ?=
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
+
+# The Debian package, $(BUILD)/moodhurl_<version>_<arch>.deb.
+package: deps-package build
+	cd $(BUILD) && cpack -G DEB
+
+deps-package:
+	scripts/install-deps.sh package
 
 # The served tree alone (build/web), for quick page work.
 web:
@@ -38,7 +51,7 @@ windows:
 # Every test: unit tests of the page logic, the host against real sockets, the page in Chromium,
 # the host's real window under Xvfb, the Windows build under Wine, and the short robustness runs.
 test: deps-test build windows
-	$(MAKE) test-unit test-host test-e2e test-window test-wine test-robust
+	$(MAKE) test-unit test-host test-e2e test-window test-wine test-robust test-install
 
 test-unit:
 	node --test web/test/
@@ -55,6 +68,11 @@ test-window:
 
 test-wine:
 	e2e/wine/run.sh $(BUILD) $(BUILD_WIN)
+
+# The install rules and the Debian package: entries validated, contents listed, the package
+# installed into a scratch root and removed again, the installed game started under Xvfb.
+test-install: package
+	e2e/install/run.sh $(BUILD)
 
 # The path fuzzer for a short while, the load run and the loopback-only listener check.
 test-robust: build

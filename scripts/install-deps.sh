@@ -1,22 +1,26 @@
 #!/usr/bin/env bash
 # Installs what the build (and, with "test", the tests and benchmarks) need on Debian,
 # then the npm packages from the lock file. Quick when everything is already there.
-#   scripts/install-deps.sh run|test
+#   scripts/install-deps.sh run|package|test
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 profile=${1:-run}
 
-# Build and run: compiler, CMake, the HTTP server library, GTK and WebKitGTK, Node for the web build.
-run_pkgs=(g++ cmake make pkg-config libcpp-httplib-dev libgtk-3-dev libwebkit2gtk-4.1-dev nodejs npm)
+# Build and run: compiler, CMake, the HTTP server library, GTK and WebKitGTK, rsvg-convert for the
+# icon, Node for the web build.
+run_pkgs=(g++ cmake make pkg-config libcpp-httplib-dev libgtk-3-dev libwebkit2gtk-4.1-dev librsvg2-bin nodejs npm)
 # Tests: GoogleTest, Chromium for the page, Xvfb and X tools for the real window, ImageMagick for
 # screenshots, curl, the Windows cross compiler and Wine, clang's fuzzer runtime, the benchmark
-# tools, and SQLite's shell to read the web view's local storage.
+# tools, SQLite's shell to read the web view's local storage, and the checkers of the desktop entry,
+# the AppStream metadata and the Debian package.
 test_pkgs=(libgtest-dev chromium xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core curl
            g++-mingw-w64-x86-64 wine wine64 dpkg-dev clang libclang-rt-14-dev iproute2
-           nginx wrk hyperfine sqlite3)
+           nginx wrk hyperfine sqlite3 desktop-file-utils appstream lintian)
 
 pkgs=("${run_pkgs[@]}")
+# The Debian package: dpkg-shlibdeps reads its dependencies off the executable.
+[ "$profile" = package ] && pkgs+=(dpkg-dev)
 [ "$profile" = test ] && pkgs+=("${test_pkgs[@]}")
 
 missing=()

@@ -91,13 +91,16 @@ void init_main_thread() {
   // WebKitGTK's DMA-BUF renderer shows a blank window on many X servers and drivers (Xvfb among
   // them); the shared-memory path works everywhere. A value set by the user wins.
   setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
-  g_set_prgname("moodhurl");
+  // The application id names the window's class (X11) and app id (Wayland), so the desktop
+  // matches the running game to its installed entry and icon.
+  g_set_prgname(MH_APP_ID);
   g_gtk_ready = gtk_init_check(nullptr, nullptr);
   if (!g_gtk_ready) {
     std::fprintf(stderr, "Moodhurl: cannot open the display\n");
     std::exit(1);
   }
   g_set_application_name("Moodhurl");
+  gtk_window_set_default_icon_name(MH_APP_ID);
 }
 
 std::unique_ptr<Window> create_window(const WindowSettings& settings) {
