@@ -49,6 +49,8 @@ export function audioCtx() {
       const Ctor = window.AudioContext || window.webkitAudioContext;
       if (!Ctor) return null;
       AC = new Ctor();
+      // Suspended later (the web view's own doing): the next gesture resumes it again.
+      if (AC.addEventListener) AC.addEventListener('statechange', () => running(AC) || wireUnlock());
     }
     if (!running(AC)) {
       resume(AC);

@@ -1,0 +1,272 @@
+// Sound effects, crowd swells and the commentary box in Chromium, with the audio recorder noting
+// every Web Audio node the page builds (the nodes are real and play into Chromium's output).
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { launch, startServer } from './lib/index.js';
+import { audioMark, breakWebAudio, readAudio, recordAudio, soundsOf } from './lib/audio-recorder.js';
+import { COMM } from '../web/src/audio/commLines.js';
+
+const tone = (type, f0, f1, d, v) => ({ kind: 'tone', type, f0, f1, d, v });
+const noise = (d, v, f) => ({ kind: 'noise', d, v, f });
+
+// Every sound, one row each: its voices in the order they are made.
+const RECIPE_ROWS = {
+  whoosh: [noise(0.18, 0.12, 900), tone('sine', 500, 200, 0.18, 0.03)],
+  twang: [tone('triangle', 190, 130, 0.28, 0.12), tone('sine', 95, 85, 0.32, 0.1)],
+  thunk: [tone('triangle', 260, 90, 0.14, 0.2), noise(0.05, 0.2, 1400)],
+  tick: [tone('square', 1800, 900, 0.05, 0.05)],
+  thud: [tone('sine', 160, 50, 0.22, 0.35), noise(0.06, 0.2, 500)],
+  gong: [tone('sine', 320, 300, 1.6, 0.25), tone('sine', 540, 520, 1.2, 0.12)],
+  net: [noise(0.25, 0.25, 400), tone('sine', 120, 60, 0.3, 0.25)],
+  pop: [noise(0.09, 0.6, 3200), tone('sine', 950, 280, 0.08, 0.1)],
+  chime: [tone('sine', 880, 880, 0.5, 0.08), tone('sine', 1320, 1320, 0.6, 0.05)],
+  tock: [tone('square', 1050, 1000, 0.05, 0.035)],
+  boing: [tone('sine', 260, 620, 0.16, 0.06)],
+  splash: [noise(0.35, 0.5, 700), tone('sine', 320, 90, 0.22, 0.2)],
+  thwack: [noise(0.07, 0.7, 2400), tone('triangle', 230, 80, 0.12, 0.28)],
+  squish: [noise(0.28, 0.45, 450), tone('sine', 190, 55, 0.26, 0.22)],
+  crack: [noise(0.04, 0.8, 4200), noise(0.07, 0.5, 2600), noise(0.3, 0.35, 500), tone('sine', 170, 60, 0.2, 0.16)],
+};
+
+const close = (a, b, eps = 1e-9) => typeof a === 'number' && Math.abs(a - b) <= eps;
+const f32 = (x) => Math.fround(x);
+
+/** The sound's name when its voices are those of one row (kind, waveform, frequencies, gains). */
+function nameOf(sound) {
+  const same = (got, want) =>
+    got.kind === want.kind &&
+    close(got.v, want.v) &&
+    (want.kind === 'tone' ? got.type === want.type && got.f0 === want.f0 && got.f1 === want.f1 : got.f === want.f);
+  for (const [name, row] of Object.entries(RECIPE_ROWS)) {
+    if (sound.voices.length === row.length && row.every((w, i) => same(sound.voices[i], w))) return name;
+  }
+  return null;
+}
+const namesOf = (snapshot) => soundsOf(snapshot).map((s) => nameOf(s) ?? (s.gain !== 1 ? 'crowd' : '?'));
+
+let server;
+before(async () => {
+  server = await startServer();
+});
+after(async () => {
+  await server?.close();
+});
+
+/** A browser with the probe (and the recorder unless `record` is false), storage set to `stored`. */
+async function open({ stored = {}, init = [], record = true } = {}) {
+  const b = await launch({ seed: 11, clock: true });
+  try {
+    await b.context.addInitScript(() => {
+      window.MH_PROBE = {};
+    });
+    for (const [fn, arg] of init) await b.context.addInitScript(fn, arg);
+    if (record) await b.context.addInitScript(recordAudio);
+    await b.goto(server.url);
+    await b.page.evaluate((kv) => {
+      localStorage.clear();
+      for (const [k, v] of Object.entries(kv)) localStorage.setItem(k, v);
+    }, stored);
+    await b.goto(server.url);
+    await b.frames(3);
+    return b;
+  } catch (e) {
+    await b.close();
+    throw e;
+  }
+}
+async function withGame(opts, fn) {
+  const b = await open(opts);
+  try {
+    await fn(b, b.page);
+  } finally {
+    await b.close();
+  }
+}
+
+const sfx = (page, name) => page.evaluate((n) => window.MH_PROBE.sfx(n), name);
+const comment = (page, ev, vars) => page.evaluate(([e, v]) => window.MH_PROBE.comment(e, v), [ev, vars]);
+const box = (page) =>
+  page.evaluate(() => ({
+    shown: document.getElementById('comm').classList.contains('show'),
+    who: document.getElementById('commWho').textContent,
+    txt: document.getElementById('commTxt').textContent,
+  }));
+
+// At 1280 x 800 both the Archery Range and the Dart Room launch from the bottom centre; a release
+// straight above the launch point flies at the target's centre.
+const ORIGIN = { x: 640, y: 736 };
+async function throwTo(b, x, y, frames = 60) {
+  await b.page.mouse.move(x, y + 40);
+  await b.page.mouse.down();
+  await b.page.mouse.move(x, y, { steps: 4 });
+  await b.page.mouse.up();
+  await b.frames(frames);
+}
+async function startScene(b, short) {
+  if (short) await b.page.locator('#scenes .scene', { hasText: short }).click();
+  await b.page.click('#ovBtn');
+  await b.frames(3);
+}
+
+describe('every sound effect is built as its recipe says', () => {
+  let b;
+  before(async () => {
+    b = await open();
+  });
+  after(async () => {
+    await b?.close();
+  });
+
+  for (const [name, row] of Object.entries(RECIPE_ROWS)) {
+    test(name, async () => {
+      const mark = await audioMark(b.page);
+      await sfx(b.page, name);
+      const snap = await readAudio(b.page, mark);
+      const sounds = soundsOf(snap);
+      assert.equal(sounds.length, 1, 'one output per sound');
+      const [s] = sounds;
+      assert.equal(s.gain, 1, 'the sound’s output gain');
+      assert.equal(s.voices.length, row.length, 'voices');
+      row.forEach((want, i) => {
+        const got = s.voices[i];
+        const at = `${name} voice ${i}`;
+        assert.equal(got.kind, want.kind, at);
+        if (want.kind === 'tone') {
+          assert.deepEqual([got.type, got.f0, got.f1, got.v, got.floor], [want.type, want.f0, want.f1, want.v, 0.0001], at);
+          assert.ok(close(got.d, want.d, 1e-9), `${at}: sweep lasts ${got.d}`);
+          assert.ok(close(got.freqStart, s.t) && close(got.start, s.t), `${at}: starts with the sound`);
+          assert.ok(close(got.gainRamp[0], s.t) && close(got.gainRamp[1], s.t + want.d), `${at}: decay ${got.gainRamp}`);
+          assert.ok(close(got.stop, s.t + want.d + 0.05), `${at}: stops 50 ms after its decay`);
+        } else {
+          assert.deepEqual([got.channels, got.filter, got.f, got.v, got.q], [1, 'bandpass', want.f, want.v, 1], at);
+          assert.equal(got.frames, Math.round(got.sampleRate * want.d), `${at}: ${want.d} s of noise`);
+          assert.ok(close(got.start, s.t), `${at}: starts with the sound`);
+          // Linear fade: no sample louder than 1 - i/N, and every stretch near its bound.
+          got.peaks.forEach((p, k) => {
+            assert.ok(p <= 1 - k / 20 + 1e-6, `${at}: bin ${k} peak ${p} above the fade`);
+            assert.ok(p >= 0.5 * (1 - (k + 1) / 20), `${at}: bin ${k} peak ${p} too quiet for white noise`);
+          });
+        }
+      });
+    });
+  }
+
+  test('a name not in the table builds nothing', async () => {
+    const mark = await audioMark(b.page);
+    for (const name of ['nope', '', 'toString', '__proto__', 'Whoosh']) await sfx(b.page, name);
+    assert.deepEqual((await readAudio(b.page, mark)).nodes, []);
+  });
+
+  test('every noise burst gets a freshly filled buffer', async () => {
+    const mark = await audioMark(b.page);
+    await sfx(b.page, 'pop');
+    await sfx(b.page, 'pop');
+    const [a, c] = soundsOf(await readAudio(b.page, mark));
+    assert.notDeepEqual(a.voices[0].peaks, c.voices[0].peaks);
+  });
+
+  test('the crowd swell: 1.8 s of noise rising and gone by 1.125 s, band-passed at 900 Hz, at 0.16 x strength', async () => {
+    const mark = await audioMark(b.page);
+    await b.page.evaluate(() => window.MH_PROBE.crowd(0.5));
+    const sounds = soundsOf(await readAudio(b.page, mark));
+    assert.equal(sounds.length, 1);
+    const [{ gain, voices }] = sounds;
+    assert.equal(voices.length, 1);
+    const [n] = voices;
+    assert.ok(close(gain, 0.08, 1e-12), `gain ${gain}`);
+    assert.deepEqual([n.kind, n.channels, n.filter, n.f, n.q], ['noise', 1, 'bandpass', 900, f32(0.6)]);
+    assert.equal(n.frames, Math.round(n.sampleRate * 1.8));
+    const level = (u) => Math.sin(Math.PI * Math.min(1, 1.6 * u)) * (1 - 0.4 * u);
+    n.peaks.forEach((p, k) => {
+      const u0 = k / 20;
+      const u1 = (k + 1) / 20;
+      const hi = Math.max(level(u0), level(u1), u0 < 0.3125 && u1 > 0.3125 ? level(0.3125) : 0);
+      const lo = Math.min(level(u0), level(u1));
+      assert.ok(p <= hi + 1e-6, `bin ${k}: ${p} above the swell's envelope ${hi}`);
+      if (u1 <= 0.625) assert.ok(p >= 0.5 * lo, `bin ${k}: ${p} too quiet`);
+      if (u0 >= 0.625) assert.ok(p < 1e-6, `bin ${k}: ${p} after 1.125 s`);
+    });
+  });
+});
+
+describe('sounds of the game', () => {
+  test('an archery throw plays the bowstring just before the swish; a dart throw only the swish', async () => {
+    await withGame({}, async (b) => {
+      await startScene(b); // the Archery Range is the first scene
+      let mark = await audioMark(b.page);
+      await throwTo(b, ORIGIN.x, 400, 0);
+      const archery = soundsOf(await readAudio(b.page, mark));
+      assert.deepEqual(archery.map(nameOf), ['twang', 'whoosh']);
+      assert.ok(archery[0].t <= archery[1].t, 'the bowstring first');
+
+      await startScene(b, 'Darts');
+      mark = await audioMark(b.page);
+      await throwTo(b, ORIGIN.x, 400, 60);
+      const darts = namesOf(await readAudio(b.page, mark));
+      assert.deepEqual(darts.slice(0, 2), ['whoosh', 'tick'], 'the swish, then the board');
+      assert.deepEqual(b.unexpectedErrors(['vo.js']), []);
+    });
+  });
+
+  test('the last five seconds of a round tock exactly five times', async () => {
+    await withGame({ stored: { mh_comm: 'off' } }, async (b) => {
+      await startScene(b, 'Darts');
+      await b.page.clock.runFor(52_000);
+      const left = await b.page.evaluate(() => window.MH_PROBE.S.timeLeft);
+      assert.ok(left > 6 && left < 8, `${left} s left`);
+      const mark = await audioMark(b.page);
+      await b.page.clock.runFor(9_000);
+      assert.equal(await b.page.evaluate(() => window.MH_PROBE.S.running), false);
+      const names = namesOf(await readAudio(b.page, mark));
+      assert.deepEqual(names.filter((n) => n === 'tock'), ['tock', 'tock', 'tock', 'tock', 'tock'], names.join(' '));
+    });
+  });
+
+  test('muted: nothing is built and no audio context is made, while lines still show', async () => {
+    await withGame({ stored: { zt_mute: '1', mh_comm: 'en' } }, async (b, page) => {
+      await startScene(b, 'Darts');
+      await throwTo(b, ORIGIN.x, 400); // a bullseye
+      await throwTo(b, 60, ORIGIN.y); // a miss
+      for (const name of Object.keys(RECIPE_ROWS)) await sfx(page, name);
+      await page.evaluate(() => window.MH_PROBE.crowd(1));
+      await page.clock.runFor(61_000); // to the end of the round, through the ticks and the chime
+      assert.equal((await page.evaluate(() => window.MH_PROBE.S.score)) >= 50, true);
+      const shown = await box(page);
+      assert.ok(COMM.en.best.some((l) => shown.txt === l.replace('{s}', '50')) || shown.txt !== '', shown.txt);
+      assert.deepEqual(await readAudio(page), { contexts: [], nodes: [] });
+      assert.deepEqual(b.unexpectedErrors(['vo.js']), []);
+    });
+  });
+
+  test('the first gesture resumes a suspended audio context', async () => {
+    await withGame({}, async (b, page) => {
+      await sfx(page, 'tock');
+      assert.deepEqual(await page.evaluate(() => window.MH_AUDIO.suspend()), ['suspended']);
+      await page.mouse.click(640, 300);
+      let states;
+      for (let i = 0; i < 40; i++) {
+        states = await page.evaluate(() => window.MH_AUDIO.contexts());
+        if (states[0] === 'running') break;
+        await new Promise((r) => setTimeout(r, 50));
+      }
+      assert.deepEqual(states, ['running'], 'one context, running again');
+    });
+  });
+
+  for (const how of ['construct', 'nodes', 'missing']) {
+    test(`Web Audio broken (${how}): silent, and the round plays to its end`, async () => {
+      await withGame({ record: false, init: [[breakWebAudio, how]], stored: { mh_comm: 'en' } }, async (b, page) => {
+        await startScene(b, 'Darts');
+        await throwTo(b, ORIGIN.x, 400);
+        await throwTo(b, 60, ORIGIN.y);
+        const S = () => page.evaluate(() => ({ score: window.MH_PROBE.S.score, hits: window.MH_PROBE.S.hits, misses: window.MH_PROBE.S.misses }));
+        assert.deepEqual(await S(), { score: 50, hits: 1, misses: 1 });
+        await page.evaluate(() => window.MH_PROBE.crowd(1));
+        await page.clock.runFor(61_000);
+        assert.equal(await page.evaluate(() => document.getElementById('overlay').classList.contains('hide')), false, 'the result card shows');
+        assert.ok((await box(page)).txt.endsWith('50 points!'), 'the end line shows');
+        assert.deepEqual(b.unexpectedErrors(['vo.js']), []);
+      });
+    });
+  }
+});
