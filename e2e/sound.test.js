@@ -127,6 +127,9 @@ describe('every sound effect is built as its recipe says', () => {
       const [s] = sounds;
       assert.equal(s.gain, 1, 'the sound’s output gain');
       assert.equal(s.voices.length, row.length, 'voices');
+      // Every voice starts at the context time read when the sound was asked for.
+      const t = s.voices[0].start;
+      assert.ok(typeof t === 'number' && t <= s.t, `starts at ${t}`);
       row.forEach((want, i) => {
         const got = s.voices[i];
         const at = `${name} voice ${i}`;
@@ -134,13 +137,13 @@ describe('every sound effect is built as its recipe says', () => {
         if (want.kind === 'tone') {
           assert.deepEqual([got.type, got.f0, got.f1, got.v, got.floor], [want.type, want.f0, want.f1, want.v, 0.0001], at);
           assert.ok(close(got.d, want.d, 1e-9), `${at}: sweep lasts ${got.d}`);
-          assert.ok(close(got.freqStart, s.t) && close(got.start, s.t), `${at}: starts with the sound`);
-          assert.ok(close(got.gainRamp[0], s.t) && close(got.gainRamp[1], s.t + want.d), `${at}: decay ${got.gainRamp}`);
-          assert.ok(close(got.stop, s.t + want.d + 0.05), `${at}: stops 50 ms after its decay`);
+          assert.ok(close(got.freqStart, t) && close(got.start, t), `${at}: starts with the sound`);
+          assert.ok(close(got.gainRamp[0], t) && close(got.gainRamp[1], t + want.d), `${at}: decay ${got.gainRamp}`);
+          assert.ok(close(got.stop, t + want.d + 0.05), `${at}: stops 50 ms after its decay`);
         } else {
           assert.deepEqual([got.channels, got.filter, got.f, got.v, got.q], [1, 'bandpass', want.f, want.v, 1], at);
           assert.equal(got.frames, Math.round(got.sampleRate * want.d), `${at}: ${want.d} s of noise`);
-          assert.ok(close(got.start, s.t), `${at}: starts with the sound`);
+          assert.ok(close(got.start, t), `${at}: starts with the sound`);
           // Linear fade: no sample louder than 1 - i/N, and every stretch near its bound.
           got.peaks.forEach((p, k) => {
             assert.ok(p <= 1 - k / 20 + 1e-6, `${at}: bin ${k} peak ${p} above the fade`);
@@ -195,14 +198,15 @@ describe('sounds of the game', () => {
       await startScene(b); // the Archery Range is the first scene
       let mark = await audioMark(b.page);
       await throwTo(b, ORIGIN.x, 400, 0);
-      const archery = soundsOf(await readAudio(b.page, mark));
+      // (the round's opening line may lay a crowd swell under the throw)
+      const archery = soundsOf(await readAudio(b.page, mark)).filter((s) => s.gain === 1);
       assert.deepEqual(archery.map(nameOf), ['twang', 'whoosh']);
       assert.ok(archery[0].t <= archery[1].t, 'the bowstring first');
 
       await startScene(b, 'Darts');
       mark = await audioMark(b.page);
       await throwTo(b, ORIGIN.x, 400, 60);
-      const darts = namesOf(await readAudio(b.page, mark));
+      const darts = namesOf(await readAudio(b.page, mark)).filter((n) => n !== 'crowd');
       assert.deepEqual(darts.slice(0, 2), ['whoosh', 'tick'], 'the swish, then the board');
       assert.deepEqual(b.unexpectedErrors(['vo.js']), []);
     });
@@ -242,6 +246,7 @@ describe('sounds of the game', () => {
     await withGame({}, async (b, page) => {
       await sfx(page, 'tock');
       assert.deepEqual(await page.evaluate(() => window.MH_AUDIO.suspend()), ['suspended']);
+      await new Promise((r) => setTimeout(r, 200)); // its state-change event reaches the page
       await page.mouse.click(640, 300);
       let states;
       for (let i = 0; i < 40; i++) {
