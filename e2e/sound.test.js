@@ -275,3 +275,183 @@ describe('sounds of the game', () => {
     });
   }
 });
+
+// Every line the box shows, with the page time and the box's class changes, from load on.
+function watchBox() {
+  window.MH_BOX = { lines: [], classes: [] };
+  document.addEventListener('DOMContentLoaded', () => {
+    const comm = document.getElementById('comm');
+    const txt = document.getElementById('commTxt');
+    new MutationObserver(() => window.MH_BOX.lines.push({ t: performance.now(), txt: txt.textContent })).observe(txt, { childList: true, characterData: true, subtree: true });
+    // Each change as whether the box was shown just before it.
+    new MutationObserver((rs) => rs.forEach((r) => window.MH_BOX.classes.push(/\bshow\b/.test(r.oldValue || '')))).observe(comm, {
+      attributes: true,
+      attributeFilter: ['class'],
+      attributeOldValue: true,
+    });
+  });
+}
+const boxLog = (page) => page.evaluate(() => window.MH_BOX);
+const fill = (line, vars) => line.replace(/\{(\w)\}/g, (_, k) => String(vars[k] ?? ''));
+const inPool = (txt, lang, ev, vars = {}) => COMM[lang][ev].map((l) => fill(l, vars)).includes(txt);
+
+// Stops the page clock from also running on real time, so runFor alone moves it.
+const pauseClock = async (page) => page.clock.pauseAt((await page.evaluate(() => Date.now())) + 100);
+
+describe('the commentary box', () => {
+  const EN = { mh_comm: 'en' };
+
+  test('a line shows with its label and hides 2.6 s later; after end and best 4.2 s', async () => {
+    await withGame({ stored: EN, init: [[watchBox]] }, async (b, page) => {
+      await pauseClock(page);
+      await page.clock.runFor(2000); // past the first 1.8 s of the page clock
+      await comment(page, 'hit');
+      let s = await box(page);
+      assert.equal(s.shown, true);
+      assert.equal(s.who, 'LIVE · Commentary');
+      assert.ok(inPool(s.txt, 'en', 'hit'), s.txt);
+      await page.clock.runFor(2590);
+      assert.equal((await box(page)).shown, true);
+      await page.clock.runFor(20);
+      assert.equal((await box(page)).shown, false);
+
+      for (const ev of ['end', 'best']) {
+        await comment(page, ev, { s: 120 });
+        s = await box(page);
+        assert.ok(inPool(s.txt, 'en', ev, { s: 120 }), s.txt);
+        await page.clock.runFor(4190);
+        assert.equal((await box(page)).shown, true, `${ev} still up`);
+        await page.clock.runFor(20);
+        assert.equal((await box(page)).shown, false, `${ev} gone after 4.2 s`);
+      }
+    });
+  });
+
+  test('a later line restarts the slide-in and the hiding; ordinary lines keep their distance', async () => {
+    await withGame({ stored: EN, init: [[watchBox]] }, async (b, page) => {
+      await pauseClock(page);
+      await page.clock.runFor(2000);
+      await comment(page, 'hit');
+      const first = (await box(page)).txt;
+      await page.clock.runFor(1000);
+      await comment(page, 'miss'); // 1.0 s later: dropped
+      assert.equal((await box(page)).txt, first);
+      await page.clock.runFor(1000);
+      const before = (await boxLog(page)).classes.length;
+      await comment(page, 'bull'); // a priority line 2.0 s after the first
+      const s = await box(page);
+      assert.ok(inPool(s.txt, 'en', 'bull'), s.txt);
+      assert.deepEqual((await boxLog(page)).classes.slice(before), [true, false], 'show removed, then added again');
+      assert.equal(s.shown, true);
+      await page.clock.runFor(500);
+      await comment(page, 'streak', { n: 3 }); // 0.5 s after the bull: dropped
+      assert.equal((await box(page)).txt, s.txt);
+      await page.clock.runFor(2000); // 4.5 s after the first line, 2.5 s after the bull
+      assert.equal((await box(page)).shown, true, 'the bull line keeps the box up');
+      await page.clock.runFor(200);
+      assert.equal((await box(page)).shown, false);
+    });
+  });
+
+  test('a round opens with a start line 200 ms after Begin', async () => {
+    await withGame({ stored: EN, init: [[watchBox]] }, async (b, page) => {
+      await page.locator('#scenes .scene', { hasText: 'Darts' }).click();
+      await pauseClock(page);
+      await page.click('#ovBtn');
+      await page.clock.runFor(150);
+      assert.equal((await box(page)).shown, false);
+      await page.clock.runFor(100);
+      const s = await box(page);
+      assert.equal(s.shown, true);
+      assert.ok(inPool(s.txt, 'en', 'start'), s.txt);
+    });
+  });
+
+  test('commentary off hides the box at once and shows nothing more; a language chosen speaks at once', async () => {
+    await withGame({ stored: EN, init: [[watchBox]] }, async (b, page) => {
+      await comment(page, 'bull');
+      assert.equal((await box(page)).shown, true);
+      await page.click('#setBtn');
+      await page.click('#commBtn'); // English -> Off
+      assert.equal(await page.locator('#commBtn').textContent(), 'Commentary: Off');
+      assert.equal((await box(page)).shown, false);
+      const n = (await boxLog(page)).lines.length;
+      for (const ev of ['bull', 'start', 'best']) await comment(page, ev, { s: 1 });
+      await page.clock.runFor(3000);
+      assert.equal((await box(page)).shown, false);
+      assert.equal((await boxLog(page)).lines.length, n, 'no line written');
+      await page.click('#commBtn'); // Off -> Hindi
+      const s = await box(page);
+      assert.deepEqual([s.shown, s.who], [true, 'LIVE · Hindi commentary']);
+      assert.ok(inPool(s.txt, 'hindi', 'start'), s.txt);
+    });
+  });
+
+  test('crowd swells lie under the big moments, only while the commentator voice is on', async () => {
+    const crowdGains = async (page, mark) => soundsOf(await readAudio(page, mark)).map((s) => +s.gain.toFixed(3));
+    await withGame({ stored: EN }, async (b, page) => {
+      await page.clock.runFor(2000);
+      const cases = [
+        ['bull', [0.16]],
+        ['miss', []],
+        ['level', [0.08]],
+        ['comboLost', []],
+        ['streak', [0.128]],
+        ['balloon', []],
+        ['hit', [0.072]],
+        ['last10', []],
+        ['gold', [0.128]],
+        ['end', [0.112]],
+        ['best', [0.16]],
+        ['start', [0.096]],
+      ];
+      for (const [ev, want] of cases) {
+        const mark = await audioMark(page);
+        await comment(page, ev, { n: 2, s: 5 });
+        assert.deepEqual(await crowdGains(page, mark), want, ev);
+        await page.clock.runFor(2000);
+      }
+    });
+    await withGame({ stored: { ...EN, mh_cvoice: 'off' } }, async (b, page) => {
+      await comment(page, 'bull');
+      assert.equal((await box(page)).shown, true, 'the line is shown');
+      assert.deepEqual(await readAudio(page), { contexts: [], nodes: [] }, 'but nothing is heard');
+    });
+  });
+
+  test('each scoring hit shows exactly one line: hit, streak at three, level at six, bull at the centre; then misses', async () => {
+    await withGame({ stored: EN, init: [[watchBox]] }, async (b, page) => {
+      await startScene(b, 'Darts');
+      await page.clock.runFor(2000); // clear of the opening line
+      // A release on the line from the launch point to a point beside the board's centre.
+      const throwAt = async (off) => {
+        const tg = await page.evaluate(() => ({ x: window.MH_PROBE.S.tg.x, y: window.MH_PROBE.S.tg.y, r: window.MH_PROBE.S.tg.r }));
+        const dx = tg.x + off * tg.r - ORIGIN.x;
+        const dy = tg.y - 8 - ORIGIN.y;
+        const d = Math.hypot(dx, dy);
+        await throwTo(b, ORIGIN.x + (dx / d) * 336, ORIGIN.y + (dy / d) * 336, 0);
+      };
+      const plan = [
+        [0.45, 'hit'],
+        [0.45, 'hit'],
+        [0.45, 'streak', { n: 3 }],
+        [0.45, 'hit'],
+        [0.45, 'hit'],
+        [0.45, 'level', { n: 2 }],
+        [0, 'bull'],
+        [null, 'comboLost'],
+        [null, 'miss'],
+      ];
+      for (const [off, ev, vars] of plan) {
+        const n = (await boxLog(page)).lines.length;
+        if (off === null) await throwTo(b, 60, ORIGIN.y, 0);
+        else await throwAt(off);
+        await page.clock.runFor(2000);
+        const lines = (await boxLog(page)).lines.slice(n).map((l) => l.txt);
+        assert.equal(lines.length, 1, `${ev}: ${lines.join(' | ')}`);
+        assert.ok(inPool(lines[0], 'en', ev, vars), `${ev}: ${lines[0]}`);
+      }
+      assert.deepEqual(await page.evaluate(() => [window.MH_PROBE.S.hits, window.MH_PROBE.S.misses]), [7, 2]);
+    });
+  });
+});
