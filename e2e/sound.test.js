@@ -234,9 +234,10 @@ describe('sounds of the game', () => {
       for (const name of Object.keys(RECIPE_ROWS)) await sfx(page, name);
       await page.evaluate(() => window.MH_PROBE.crowd(1));
       await page.clock.runFor(61_000); // to the end of the round, through the ticks and the chime
-      assert.equal((await page.evaluate(() => window.MH_PROBE.S.score)) >= 50, true);
+      const score = await page.evaluate(() => window.MH_PROBE.S.score);
+      assert.equal(score, 50);
       const shown = await box(page);
-      assert.ok(COMM.en.best.some((l) => shown.txt === l.replace('{s}', '50')) || shown.txt !== '', shown.txt);
+      assert.ok(inPool(shown.txt, 'en', 'best', { s: score }), `the round's last line is shown: ${shown.txt}`);
       assert.deepEqual(await readAudio(page), { contexts: [], nodes: [] });
       assert.deepEqual(b.unexpectedErrors(['vo.js']), []);
     });
