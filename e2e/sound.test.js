@@ -455,4 +455,24 @@ describe('the commentary box', () => {
       assert.deepEqual(await page.evaluate(() => [window.MH_PROBE.S.hits, window.MH_PROBE.S.misses]), [7, 2]);
     });
   });
+
+  test('a goal in the net raises no line', async () => {
+    await withGame({ stored: EN, init: [[watchBox]] }, async (b, page) => {
+      await startScene(b, 'Penalty');
+      await page.clock.runFor(2000);
+      let goals = 0;
+      // Shots into the upper corners of the mouth, wide of the keeper's middle.
+      for (const [x, y] of [[420, 420], [860, 350], [900, 420], [420, 420], [860, 350]]) {
+        const before = await page.evaluate(() => ({ score: window.MH_PROBE.S.score, lines: window.MH_BOX.lines.length }));
+        await throwTo(b, x, y, 0);
+        await page.clock.runFor(2500);
+        const now = await page.evaluate(() => ({ score: window.MH_PROBE.S.score, lines: window.MH_BOX.lines.length }));
+        if (now.score - before.score === 5) {
+          goals += 1;
+          assert.equal(now.lines, before.lines, `goal ${goals} wrote a line`);
+        }
+      }
+      assert.ok(goals >= 1, 'at least one shot went in');
+    });
+  });
 });
