@@ -1,5 +1,6 @@
 // Sound effects, crowd swells and the commentary box in Chromium, with the audio recorder noting
-// every Web Audio node the page builds (the nodes are real and play into Chromium's output).
+// every Web Audio node the page builds (the nodes are real and play into Chromium's output), and
+// the box's lines, timing and events watched through the page.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, startServer } from './lib/index.js';
