@@ -12,11 +12,13 @@ profile=${1:-run}
 run_pkgs=(g++ cmake make pkg-config libcpp-httplib-dev libgtk-3-dev libwebkit2gtk-4.1-dev librsvg2-bin nodejs npm)
 # Tests: GoogleTest, Chromium for the page, Xvfb and X tools for the real window, ImageMagick for
 # screenshots, curl, the Windows cross compiler and Wine, clang's fuzzer runtime, the benchmark
-# tools, SQLite's shell to read the web view's local storage, and the checkers of the desktop entry,
-# the AppStream metadata and the Debian package.
+# tools, SQLite's shell to read the web view's local storage, mpg123 to decode the voice pack,
+# PulseAudio with sox to record and measure what the real window plays, and the checkers of the
+# desktop entry, the AppStream metadata and the Debian package.
 test_pkgs=(libgtest-dev chromium xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core curl
            g++-mingw-w64-x86-64 wine wine64 dpkg-dev clang libclang-rt-14-dev iproute2
-           nginx wrk hyperfine sqlite3 desktop-file-utils appstream lintian)
+           nginx wrk hyperfine sqlite3 mpg123 pulseaudio pulseaudio-utils sox
+           desktop-file-utils appstream lintian)
 
 pkgs=("${run_pkgs[@]}")
 # The Debian package: dpkg-shlibdeps reads its dependencies off the executable.
