@@ -19,6 +19,8 @@ import {
   wireToggle,
 } from './ui/controls.js';
 import { GL } from './gl/index.js';
+import { sfx, crowd } from './audio/sfx.js';
+import { comment } from './audio/commentary.js';
 
 mountHud();
 mountControls();
@@ -51,5 +53,8 @@ applyUI();
 
 // The benchmark asks for per-frame script times by defining this global before the page loads.
 if (typeof window.MH_METER === 'object' && window.MH_METER) setMeter(window.MH_METER);
+
+// Tests that define MH_PROBE before load may play sounds and raise commentary events directly.
+if (typeof window.MH_PROBE === 'object' && window.MH_PROBE) Object.assign(window.MH_PROBE, { sfx, crowd, comment });
 
 requestAnimationFrame(frame);

@@ -1,2 +1,88 @@
-// Synthesised sound effects. Not built yet: every call is silent.
-export function sfx(name) {}
+// Synthesised sound effects and the crowd swell, built fresh on the shared audio context for every
+// call: nothing is cached, every noise burst gets a newly filled buffer, and the audio system
+// releases the nodes when their sources end. Any failure is swallowed: the sound is not heard and
+// the game plays on.
+import { S } from '../core/state.js';
+import { mulberry32 } from '../core/random.js';
+import { audioCtx } from './context.js';
+import { RECIPES, CROWD, CROWD_SWELL, TONE_FLOOR, TONE_TAIL, burstLevel, swellLevel } from './sfxRecipes.js';
+
+export { CROWD, RECIPES } from './sfxRecipes.js';
+export { audioCtx } from './context.js';
+
+// The noise has a stream of its own, so whether sound is on never changes the game's random draws.
+const noiseRand = mulberry32(0x51d5);
+
+function tone(ac, out, t, { type, f0, f1, d, v }) {
+  const osc = ac.createOscillator();
+  const g = ac.createGain();
+  osc.type = type;
+  osc.frequency.setValueAtTime(f0, t);
+  osc.frequency.exponentialRampToValueAtTime(f1, t + d);
+  g.gain.setValueAtTime(v, t);
+  g.gain.exponentialRampToValueAtTime(TONE_FLOOR, t + d);
+  osc.connect(g);
+  g.connect(out);
+  osc.start(t);
+  osc.stop(t + d + TONE_TAIL);
+}
+
+// A mono buffer of d seconds of white noise in [-1, 1), each sample scaled by level(i, n).
+function noiseBuffer(ac, d, level) {
+  const n = Math.max(1, Math.round(ac.sampleRate * d));
+  const buf = ac.createBuffer(1, n, ac.sampleRate);
+  const data = buf.getChannelData(0);
+  for (let i = 0; i < n; i++) data[i] = (noiseRand() * 2 - 1) * level(i, n);
+  return buf;
+}
+
+// Buffer source through a band-pass at f Hz (quality q, or the default) and a gain of v into out.
+function playNoise(ac, out, t, buf, f, v, q) {
+  const src = ac.createBufferSource();
+  const bp = ac.createBiquadFilter();
+  const g = ac.createGain();
+  src.buffer = buf;
+  bp.type = 'bandpass';
+  bp.frequency.value = f;
+  if (q !== undefined) bp.Q.value = q;
+  g.gain.value = v;
+  src.connect(bp);
+  bp.connect(g);
+  g.connect(out);
+  src.start(t);
+}
+
+/** Plays the named sound at once; silent while muted, for unknown names and on any failure. */
+export function sfx(name) {
+  if (S.muted) return;
+  const voices = Object.prototype.hasOwnProperty.call(RECIPES, name) ? RECIPES[name] : null;
+  if (!voices) return;
+  try {
+    const ac = audioCtx();
+    if (!ac) return;
+    const t = ac.currentTime;
+    const out = ac.createGain();
+    out.gain.value = 1;
+    out.connect(ac.destination);
+    for (const v of voices) {
+      if (v.kind === 'tone') tone(ac, out, t, v);
+      else playNoise(ac, out, t, noiseBuffer(ac, v.d, burstLevel), v.f, v.v);
+    }
+  } catch (e) {
+    /* not heard */
+  }
+}
+
+/** One crowd swell at 0.16 × amount, straight to the output; silent on any failure. */
+export function crowd(amount) {
+  if (S.muted) return;
+  try {
+    const ac = audioCtx();
+    if (!ac) return;
+    const { d, f, q, gain } = CROWD_SWELL;
+    const buf = noiseBuffer(ac, d, (i, n) => swellLevel(i / n));
+    playNoise(ac, ac.destination, ac.currentTime, buf, f, gain * amount, q);
+  } catch (e) {
+    /* not heard */
+  }
+}

@@ -1,0 +1,61 @@
+// The page's one Web Audio context, shared by the sound effects, the crowd swells and the recorded
+// voices. Made on first need and kept for the life of the page. Web views may start it suspended
+// until the player has touched the page, so a suspended context is asked to resume both when it
+// is handed out and on the player's next gesture.
+
+let AC = null;
+let unlockWired = false;
+
+const GESTURES = ['pointerdown', 'pointerup', 'keydown', 'touchend', 'click'];
+
+function running(ac) {
+  return ac.state === 'running' || ac.state === 'closed';
+}
+
+// Resumes without waiting; a refused or failed resume leaves the page silent.
+function resume(ac) {
+  try {
+    if (running(ac)) return;
+    const p = ac.resume();
+    if (p && typeof p.catch === 'function') p.catch(() => {});
+  } catch (e) {
+    /* stays silent */
+  }
+}
+
+// Until the context runs, every gesture tries to resume it; then the listeners go.
+function wireUnlock() {
+  if (unlockWired || typeof window === 'undefined' || !window.addEventListener) return;
+  unlockWired = true;
+  const onGesture = () => {
+    if (!AC) return;
+    resume(AC);
+    if (running(AC)) {
+      for (const type of GESTURES) window.removeEventListener(type, onGesture, true);
+      unlockWired = false;
+    }
+  };
+  for (const type of GESTURES) window.addEventListener(type, onGesture, true);
+}
+
+/**
+ * The shared audio context, made if absent and asked to resume if suspended; null when the page
+ * has no Web Audio or the context cannot be made.
+ */
+export function audioCtx() {
+  try {
+    if (!AC) {
+      if (typeof window === 'undefined') return null;
+      const Ctor = window.AudioContext || window.webkitAudioContext;
+      if (!Ctor) return null;
+      AC = new Ctor();
+    }
+    if (!running(AC)) {
+      resume(AC);
+      if (!running(AC)) wireUnlock();
+    }
+    return AC;
+  } catch (e) {
+    return null;
+  }
+}
