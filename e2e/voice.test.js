@@ -49,15 +49,15 @@ const run = (page, fn, ...args) => page.evaluate(fn, ...args);
 const skipAudio = (page, s = 30) => page.evaluate((x) => window.__rig.skip(x), s);
 
 /** Waits (real time) until the page has started n clips in all, then a little more for strays. */
-async function clipsStarted(page, n, ms = 8000) {
+async function clipsStarted(page, n, strays = 150) {
   const t0 = Date.now();
   for (;;) {
     const r = await rec(page);
     if (r.starts.length >= n) break;
-    if (Date.now() - t0 > ms) assert.fail(`expected ${n} clip starts, saw ${r.starts.length}`);
+    if (Date.now() - t0 > 8000) assert.fail(`expected ${n} clip starts, saw ${r.starts.length}`);
     await sleep(20);
   }
-  await sleep(150);
+  await sleep(strays);
   return rec(page);
 }
 
@@ -66,7 +66,7 @@ async function settle(page) {
   const t0 = Date.now();
   while (Date.now() - t0 < 15000) {
     const r = await rec(page);
-    if (r.decoded >= r.decodes) break;
+    if (r.decoded + r.failed >= r.decodes) break;
     await sleep(20);
   }
   await sleep(250);
@@ -259,7 +259,7 @@ describe('the target voice', () => {
       const tags = await tagsOf(page, 'MH_TVO', lines);
       for (let i = 0; i < lines.length; i++) {
         await run(page, (t) => window.MH_PROBE.speech.speak(t), lines[i]);
-        const r = await clipsStarted(page, i + 1);
+        const r = await clipsStarted(page, i + 1, 0);
         assert.equal(lastStart(r), tags[i], lines[i]);
         assert.ok(r.starts[i].dur > 0.3, lines[i]);
       }
@@ -366,6 +366,7 @@ describe('decoding', () => {
       await run(page, () => window.MH_PROBE.speech.decodeClip('bad', 'data:audio/mpeg;base64,' + btoa('still not one'), () => window.__hits++));
       const r2 = await settle(page);
       assert.equal(r2.decodes, before + 1, 'a failed decode is tried again');
+      assert.equal(r2.failed, 2);
       assert.equal(await run(page, () => window.__hits), 0);
     });
   });

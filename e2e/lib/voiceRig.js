@@ -11,7 +11,7 @@
 // Read the records as window.__rig.rec in page.evaluate. Hash a data URL with clipTag (below) in
 // node to compare.
 export function voiceRig(config = {}) {
-  const rec = { said: [], cancels: 0, decodes: 0, decoded: 0, starts: [], stops: [] };
+  const rec = { said: [], cancels: 0, decodes: 0, decoded: 0, failed: 0, starts: [], stops: [] };
   const fnv = (bytes) => {
     let h = 0x811c9dc5;
     for (let i = 0; i < bytes.length; i++) h = Math.imul(h ^ bytes[i], 0x01000193) >>> 0;
@@ -39,7 +39,10 @@ export function voiceRig(config = {}) {
           tags.set(buf, tag);
           if (ok) ok(buf);
         },
-        fail,
+        (e) => {
+          rec.failed++;
+          if (fail) fail(e);
+        },
       );
     };
     const time = Object.getOwnPropertyDescriptor(Base.prototype, 'currentTime');
