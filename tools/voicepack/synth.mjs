@@ -9,6 +9,9 @@ import { join } from 'node:path';
 const SELF = readFileSync(new URL(import.meta.url));
 const CACHE = process.env.MH_VOICEPACK_CACHE || '/var/tmp/moodhurl-voicepack-cache';
 
+/** The loudness (RMS, full scale 1) no clip exceeds. */
+const TARGET_RMS = 0.12;
+
 /** sox effects shared by every clip: trim the engine's silences, level, a short tail. */
 const TRIM = ['silence', '1', '0.02', '0.4%', 'reverse', 'silence', '1', '0.02', '0.4%', 'reverse'];
 
@@ -56,7 +59,12 @@ function substitutes(ph, depth = 0) {
  */
 function mbrola(voice, text, espeakArgs, wav, tmp) {
   const pho = run('espeak-ng', ['-v', `mb-${voice}`, '-q', '--pho', ...espeakArgs, text]).stdout;
-  const lines = pho.split('\n').filter((l) => l.trim() && !l.startsWith(';'));
+  // espeak-ng pauses 0.4 s at every "!" inside a line: too slow for a commentator, so pauses
+  // between sentences are held to 0.16 s.
+  const lines = pho
+    .split('\n')
+    .filter((l) => l.trim() && !l.startsWith(';'))
+    .map((l, k, all) => (k > 0 && k < all.length - 2 && /^_\s+\d+/.test(l) ? l.replace(/^_\s+(\d+)/, (m, d) => `_ ${Math.min(160, +d)}`) : l));
   const db = `/usr/share/mbrola/${voice}/${voice}`;
   const name = (l) => (l ? l.split(/\s+/)[0] : '_');
   const rename = (l, ph) => [ph, ...l.split(/\s+/).slice(1)].join(' ');
@@ -120,9 +128,14 @@ export function synth(spec) {
     run('sox', [raw, '-c', '1', '-b', '16', trimmed, ...TRIM, ...(spec.fx || []), 'rate', '-v', '22050',
       'gain', '-n', '-1.5']);
     // A yelp shorter than half a second gets a longer tail, so no clip is a mere click.
-    const len = Number(run('soxi', ['-D', trimmed]).stdout);
+    // Level by loudness as well: a voice louder than the others on average (RHVoice's slt is
+    // 5 dB above the MBROLA voices at the same peak) is brought down to them.
+    const rms = Number(/RMS\s+amplitude:\s+([\d.]+)/.exec(run('sox', [trimmed, '-n', 'stat']).stderr)[1]);
+    const leveled = join(tmp, 'leveled.wav');
+    run('sox', [trimmed, leveled, 'gain', Math.min(0, 20 * Math.log10(TARGET_RMS / rms)).toFixed(2)]);
+    const len = Number(run('soxi', ['-D', leveled]).stdout);
     const tail = Math.max(0.12, 0.55 - 0.06 - len);
-    run('sox', [trimmed, wav, 'pad', '0.06', tail.toFixed(3)]);
+    run('sox', [leveled, wav, 'pad', '0.06', tail.toFixed(3)]);
     const mp3 = join(tmp, 'clip.mp3');
     run('lame', ['--quiet', '-m', 'm', '-b', '48', '--cbr', '--resample', '22.05', wav, mp3]);
     renameSync(mp3, out);
