@@ -9,6 +9,8 @@ import { join } from 'node:path';
 const SELF = readFileSync(new URL(import.meta.url));
 const CACHE = process.env.MH_VOICEPACK_CACHE || '/var/tmp/moodhurl-voicepack-cache';
 
+// sox runs with -R (repeatable dither), so the same request always gives the same bytes.
+
 /** The loudness (RMS, full scale 1) no clip exceeds. */
 const TARGET_RMS = 0.12;
 
@@ -125,17 +127,17 @@ export function synth(spec) {
     // Trim, apply the voice's effects, resample to 22,050 Hz mono, bring the peak to -1.5 dBFS
     // (the engines differ by 10 dB), and leave 60 ms before and 120 ms after the words.
     const trimmed = join(tmp, 'trimmed.wav');
-    run('sox', [raw, '-c', '1', '-b', '16', trimmed, ...TRIM, ...(spec.fx || []), 'rate', '-v', '22050',
+    run('sox', ['-R', raw, '-c', '1', '-b', '16', trimmed, ...TRIM, ...(spec.fx || []), 'rate', '-v', '22050',
       'gain', '-n', '-1.5']);
     // A yelp shorter than half a second gets a longer tail, so no clip is a mere click.
     // Level by loudness as well: a voice louder than the others on average (RHVoice's slt is
     // 5 dB above the MBROLA voices at the same peak) is brought down to them.
-    const rms = Number(/RMS\s+amplitude:\s+([\d.]+)/.exec(run('sox', [trimmed, '-n', 'stat']).stderr)[1]);
+    const rms = Number(/RMS\s+amplitude:\s+([\d.]+)/.exec(run('sox', ['-R', trimmed, '-n', 'stat']).stderr)[1]);
     const leveled = join(tmp, 'leveled.wav');
-    run('sox', [trimmed, leveled, 'gain', Math.min(0, 20 * Math.log10(TARGET_RMS / rms)).toFixed(2)]);
+    run('sox', ['-R', trimmed, leveled, 'gain', Math.min(0, 20 * Math.log10(TARGET_RMS / rms)).toFixed(2)]);
     const len = Number(run('soxi', ['-D', leveled]).stdout);
     const tail = Math.max(0.12, 0.55 - 0.06 - len);
-    run('sox', [leveled, wav, 'pad', '0.06', tail.toFixed(3)]);
+    run('sox', ['-R', leveled, wav, 'pad', '0.06', tail.toFixed(3)]);
     const mp3 = join(tmp, 'clip.mp3');
     run('lame', ['--quiet', '-m', 'm', '-b', '48', '--cbr', '--resample', '22.05', wav, mp3]);
     renameSync(mp3, out);
