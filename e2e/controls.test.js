@@ -39,7 +39,10 @@ after(async () => {
   if (files) rmSync(files, { recursive: true, force: true });
 });
 
-/** A browser with the probe, on the page as served (the voice pack kept out with `blockPack`), with storage set to `stored` (cleared first). */
+/**
+ * A browser with the probe, on the page as served (the voice pack kept out with `blockPack`), with
+ * storage set to `stored` (cleared first).
+ */
 async function open({ stored = {}, init = [], viewport, blockPack = false } = {}) {
   const b = await launch({ seed: 3, clock: true, ...(viewport ? { viewport } : {}) });
   await b.context.addInitScript(probe);
