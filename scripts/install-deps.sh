@@ -11,13 +11,16 @@ profile=${1:-run}
 run_pkgs=(g++ cmake make pkg-config libcpp-httplib-dev libgtk-3-dev libwebkit2gtk-4.1-dev nodejs npm)
 # Tests: GoogleTest, Chromium for the page, Xvfb and X tools for the real window, ImageMagick for
 # screenshots, curl, the Windows cross compiler and Wine, clang's fuzzer runtime, the benchmark
-# tools, SQLite's shell to read the web view's local storage, mpg123 to decode the voice pack, and
-# PulseAudio with sox to record and measure the real window's sound.
+# tools, and SQLite's shell to read the web view's local storage.
 test_pkgs=(libgtest-dev chromium xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core curl
            g++-mingw-w64-x86-64 wine wine64 dpkg-dev clang libclang-rt-14-dev iproute2
-           nginx wrk hyperfine sqlite3 mpg123 pulseaudio pulseaudio-utils sox)
+           nginx wrk hyperfine sqlite3)
 
 pkgs=("${run_pkgs[@]}")
+# The voice pack's tests: mpg123 decodes every clip; the real window's voice is recorded from a
+# PulseAudio null sink and measured with sox.
+voice_pkgs=(mpg123 pulseaudio pulseaudio-utils sox)
+[ "$profile" = test ] && pkgs+=("${voice_pkgs[@]}")
 [ "$profile" = test ] && pkgs+=("${test_pkgs[@]}")
 
 missing=()
