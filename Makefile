@@ -63,6 +63,7 @@ test-e2e:
 	node --test --test-concurrency=1 e2e/
 
 test-window:
+	e2e/host/voice.sh $(BUILD)
 	e2e/host/run.sh $(BUILD)
 	e2e/host/settings-restart.sh $(BUILD)
 	e2e/host/sound.sh $(BUILD)

@@ -89,11 +89,13 @@ row('Host', 'Executable size, Windows (as built / stripped)',
   size.windows === null ? 'n/a' : `${(size.windows / size.webTree).toFixed(2)}×`);
 if (size.windows === null) notes.push(`No Windows executable at ${buildWin}/moodhurl.exe (make windows did not produce one): its size is n/a.`);
 
-log('# host: building the game over a copy of its tree with a stand-in voice pack');
+log('# host: building the game over a copy of its tree with or without the voice pack');
 const voiceWork = mkdtempSync(join(tmpdir(), 'mh-bench-voice-'));
 process.on('exit', () => rmSync(voiceWork, { recursive: true, force: true }));
 const voice = await buildVoiceTree(buildDir, voiceWork);
-notes.push(`"With vo.js" figures use a stand-in voice pack (${(voice.packBytes / 1e6).toFixed(2)} MB: the shipped size and key layout, MP3 frame headers over incompressible payload) written only into the benchmark's temporary copy of the tree, with asset-serve and moodhurl built over that copy from the same sources; "without" is the build itself.`);
+notes.push(voice.real
+  ? `"With vo.js" figures use the build itself, with the real voice pack (${(voice.packBytes / 1e6).toFixed(2)} MB); "without" is asset-serve and moodhurl built from the same sources over a temporary copy of the tree less vo.js.`
+  : `"With vo.js" figures use a stand-in voice pack (${(voice.packBytes / 1e6).toFixed(2)} MB: the shipped size and key layout, MP3 frame headers over incompressible payload) written only into the benchmark's temporary copy of the tree, with asset-serve and moodhurl built over that copy from the same sources; "without" is the build itself.`);
 log(`# host: exec to first frame with and without the voice pack (${plan.voiceRuns} runs each, interleaved)`);
 const voStart = await benchVoiceStartup({ buildDir, voice, runs: plan.voiceRuns, log });
 {

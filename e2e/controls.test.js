@@ -39,11 +39,15 @@ after(async () => {
   if (files) rmSync(files, { recursive: true, force: true });
 });
 
-/** A browser with the probe, on the page as served, with storage set to `stored` (cleared first). */
-async function open({ stored = {}, init = [], viewport } = {}) {
+/**
+ * A browser with the probe, on the page as served (the voice pack kept out with `blockPack`), with
+ * storage set to `stored` (cleared first).
+ */
+async function open({ stored = {}, init = [], viewport, blockPack = false } = {}) {
   const b = await launch({ seed: 3, clock: true, ...(viewport ? { viewport } : {}) });
   await b.context.addInitScript(probe);
   for (const script of init) await b.context.addInitScript(script);
+  if (blockPack) await b.context.route('**/vo.js', (r) => r.abort());
   await b.goto(server.url);
   if (!init.length) {
     await b.page.evaluate((kv) => {
@@ -289,6 +293,7 @@ describe('settings', () => {
   test('without device speech or recorded target lines the voice button is not offered', async () => {
     await withGame({
       init: [() => Object.defineProperty(window, 'speechSynthesis', { value: undefined, configurable: true })],
+      blockPack: true,
     }, async (b) => {
       const { page } = b;
       assert.equal(await page.locator('#voice').evaluate((v) => v.hidden), true);

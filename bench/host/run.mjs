@@ -137,11 +137,11 @@ export async function benchVoiceStartup({ buildDir, voice, runs, log }) {
   });
   try {
     await attempt(voice.moodhurl);
-    await attempt(join(buildDir, 'moodhurl'));
+    await attempt(voice.without.moodhurl);
     failures.length = 0;
     for (let i = 0; i < runs; i++) {
       const a = () => attempt(voice.moodhurl).then((r) => withVo.push(r));
-      const b = () => attempt(join(buildDir, 'moodhurl')).then((r) => withoutVo.push(r));
+      const b = () => attempt(voice.without.moodhurl).then((r) => withoutVo.push(r));
       if (i % 2 === 0) { await a(); await b(); } else { await b(); await a(); }
       const t = (r) => (r ? `${r.firstFrameMs.toFixed(0)} ms` : 'no page');
       log(`  start-up with the voice pack ${i + 1}/${runs}: ${t(withVo.at(-1))}, without ${t(withoutVo.at(-1))}`);
@@ -282,7 +282,7 @@ export async function benchResponseTime({ buildDir, voice, reps, log }) {
   const plain = await startAssetServe(join(buildDir, 'asset-serve'), 0);
   const withVo = await startAssetServe(voice.assetServe, 0);
   const cases = [['index.html', plain.url], ['three.min.js', plain.url + 'three.min.js'],
-    ['vo.js (stand-in)', withVo.url + 'vo.js']];
+    [voice.real ? 'vo.js' : 'vo.js (stand-in)', withVo.url + 'vo.js']];
   const encodings = [null, 'gzip, deflate', 'gzip, deflate, br, zstd'];
   const out = [];
   try {

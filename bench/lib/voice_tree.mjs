@@ -1,9 +1,11 @@
-// The built web tree plus a stand-in voice pack, in a temporary folder, and the game's own
-// programs (asset-serve, moodhurl) built over it the way the CMake build does: the tree embedded by
-// host/cmake/embed_tree.cmake, the same sources, Release flags. Only benchmarks use this; the web
-// folder and the build tree are left as they are.
+// The game with and without its voice pack, for the benchmarks' comparisons. When the build
+// carries the real pack (build/web/vo.js), "with" is the build itself and "without" is a copy of its
+// tree less vo.js; before there was a pack, "with" was a copy plus a stand-in pack of the shipped
+// size and "without" the build. The copy's programs (asset-serve, moodhurl) are built the way the
+// CMake build does: the tree embedded by host/cmake/embed_tree.cmake, the same sources, Release
+// flags. Only benchmarks use this; the web folder and the build tree are left as they are.
 import { execFile, execFileSync } from 'node:child_process';
-import { copyFileSync, mkdirSync, readdirSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, readdirSync, statSync } from 'node:fs';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
@@ -17,21 +19,25 @@ const pkg = (...mods) => execFileSync('pkg-config', ['--cflags', '--libs', ...mo
 export async function buildVoiceTree(buildDir, work) {
   const tree = join(work, 'web');
   mkdirSync(tree, { recursive: true });
-  for (const name of readdirSync(join(buildDir, 'web'))) copyFileSync(join(buildDir, 'web', name), join(tree, name));
-  const packBytes = writeVoicePack(join(tree, 'vo.js'));
+  const real = existsSync(join(buildDir, 'web', 'vo.js'));
+  for (const name of readdirSync(join(buildDir, 'web'))) {
+    if (name !== 'vo.js') copyFileSync(join(buildDir, 'web', name), join(tree, name));
+  }
+  const packBytes = real ? statSync(join(buildDir, 'web', 'vo.js')).size : writeVoicePack(join(tree, 'vo.js'));
   const cpp = join(work, 'embedded_tree.cpp');
   execFileSync('cmake', [`-DTREE_DIR=${tree}`, '-DTREE_NAME=web', `-DOUT=${cpp}`, '-P',
     join(root, 'host/cmake/embed_tree.cmake')], { stdio: 'inherit' });
   const src = (p) => join(root, 'host/src', p);
   const core = [src('asset_server.cpp'), src('assets.cpp'), src('data_dir.cpp'), cpp];
   const flags = ['-std=c++17', '-O3', '-DNDEBUG', `-I${join(root, 'host/src')}`];
-  const assetServe = join(work, 'asset-serve');
-  const moodhurl = join(work, 'moodhurl');
+  const copy = { assetServe: join(work, 'asset-serve'), moodhurl: join(work, 'moodhurl') };
   await Promise.all([
-    run('g++', [...flags, '-o', assetServe, join(root, 'host/tests/asset_serve.cpp'), ...core,
+    run('g++', [...flags, '-o', copy.assetServe, join(root, 'host/tests/asset_serve.cpp'), ...core,
       ...pkg('cpp-httplib'), '-lpthread']),
-    run('g++', [...flags, '-o', moodhurl, src('main.cpp'), src('platform/gtk_webkit.cpp'), ...core,
+    run('g++', [...flags, '-o', copy.moodhurl, src('main.cpp'), src('platform/gtk_webkit.cpp'), ...core,
       ...pkg('cpp-httplib', 'gtk+-3.0', 'webkit2gtk-4.1'), '-lpthread']),
   ]);
-  return { tree, packBytes, assetServe, moodhurl };
+  const build = { assetServe: join(buildDir, 'asset-serve'), moodhurl: join(buildDir, 'moodhurl') };
+  const withPack = real ? build : copy;
+  return { real, tree: real ? join(buildDir, 'web') : tree, packBytes, ...withPack, without: real ? copy : build };
 }

@@ -35,7 +35,7 @@ const FIRST_FRAME_PROBE = () => {
   });
 };
 
-async function firstFrame(url) {
+export async function firstFrame(url) {
   const b = await launch({ viewport: { width: 1280, height: 800 } });
   try {
     await b.context.addInitScript(FIRST_FRAME_PROBE);
@@ -111,7 +111,7 @@ async function heapSession(url, checkpoints) {
 }
 
 export async function benchPage({ buildDir, voice, quick, log, row, notes, helpers }) {
-  const { spread, ratioText, ms, mib, summary, ratio } = helpers;
+  const { spread, ratioText, ms, ms1, mib, summary, ratio } = helpers;
   const results = {};
   const work = mkdtempSync(join(tmpdir(), 'mh-bench-page-'));
   try {
@@ -146,12 +146,8 @@ export async function benchPage({ buildDir, voice, quick, log, row, notes, helpe
 
     // First frame with and without the voice pack.
     log('# page: first frame with and without vo.js');
-    const shippedVo = readdirSync(join(buildDir, 'web')).includes('vo.js');
-    if (shippedVo) {
-      notes.push('The built tree has a vo.js; the first-frame comparison still uses the stand-in pack (same size as shipped) so runs stay comparable.');
-    }
     const withServer = await startAssetServe(voice.assetServe, 0);
-    const withoutServer = await startAssetServe(join(buildDir, 'asset-serve'), 0);
+    const withoutServer = await startAssetServe(voice.without.assetServe, 0);
     const withVo = [];
     const withoutVo = [];
     try {
@@ -173,6 +169,42 @@ export async function benchPage({ buildDir, voice, quick, log, row, notes, helpe
     const fcp = (l) => l.map((r) => r.fcp ?? NaN);
     row('Page', 'Navigation to first contentful paint, with vo.js', spread(summary(fcp(withVo)), ms), 'without vo.js',
       spread(summary(fcp(withoutVo)), ms), ratioText(ratio(fcp(withVo), fcp(withoutVo))));
+
+    // Decoding one clip: the first play of a line waits for this. Timed in the page on the real
+    // clock, over clips spread through the pack, each decoded once on a fresh context.
+    log('# page: decoding one voice clip');
+    if (voice.real) {
+      const server = await startAssetServe(voice.assetServe, 0);
+      const b = await launch({ viewport: { width: 1280, height: 800 }, args: ['--autoplay-policy=no-user-gesture-required'] });
+      try {
+        await b.page.goto(server.url, { waitUntil: 'load' });
+        const clips = await b.page.evaluate(async (n) => {
+          const ac = new AudioContext();
+          const urls = [...Object.values(window.MH_VO), ...Object.values(window.MH_TVO)];
+          const out = [];
+          for (let i = 0; i < n; i++) {
+            const url = urls[Math.floor((i * urls.length) / n)];
+            const t0 = performance.now();
+            const bin = atob(url.slice(url.indexOf(',') + 1));
+            const bytes = new Uint8Array(bin.length);
+            for (let k = 0; k < bin.length; k++) bytes[k] = bin.charCodeAt(k);
+            const buf = await ac.decodeAudioData(bytes.buffer);
+            out.push({ ms: performance.now() - t0, secs: buf.duration });
+          }
+          return out;
+        }, quick ? 8 : 40);
+        results.decode = clips;
+        const decodeMs = clips.map((c) => c.ms);
+        const clipMs = clips.map((c) => c.secs * 1000);
+        row('Page', 'Decoding one voice clip (base64 to audio buffer)', spread(summary(decodeMs), ms1), 'the clip\'s length',
+          spread(summary(clipMs), ms), ratioText(ratio(decodeMs, clipMs)));
+      } finally {
+        await b.close();
+        await stop(server.child);
+      }
+    } else {
+      notes.push('No voice pack in the build: clip decoding not measured (the stand-in pack is not playable).');
+    }
 
     // Heap after 5 minutes against 30 s.
     const heapRuns = quick ? 1 : 2;

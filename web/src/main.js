@@ -21,6 +21,7 @@ import {
 import { GL } from './gl/index.js';
 import { sfx, crowd } from './audio/sfx.js';
 import { comment } from './audio/commentary.js';
+import * as speech from './audio/speech.js';
 
 mountHud();
 mountControls();
@@ -56,5 +57,6 @@ if (typeof window.MH_METER === 'object' && window.MH_METER) setMeter(window.MH_M
 
 // Tests that define MH_PROBE before load may play sounds and raise commentary events directly.
 if (typeof window.MH_PROBE === 'object' && window.MH_PROBE) Object.assign(window.MH_PROBE, { sfx, crowd, comment });
+if (typeof window.MH_PROBE === 'object' && window.MH_PROBE) window.MH_PROBE.speech = speech;
 
 requestAnimationFrame(frame);

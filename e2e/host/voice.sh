@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The real game window speaks: with the voice pack built in, a click on the scene card starts a
+# round, whose opening commentary line is decoded by the web view and played. The window's sound
+# goes to a private PulseAudio server with a null sink, whose monitor is recorded: a crowd swell
+# alone is silent again 1.13 s after it starts, so sound lasting well past that is the
+# commentator's clip (every opening clip lasts at least 1.75 s).
+#   e2e/host/voice.sh [build-dir]
+# Prints "N passed, M failed" as its last line; exits non-zero on any failure.
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=${1:-build}
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+
+if [ -z "${MH_UNDER_XVFB:-}" ]; then
+  exec env MH_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "$0" "$build"
+fi
+
+game="$build/moodhurl"
+work=$(mktemp -d "${TMPDIR:-/tmp}/moodhurl-voice-XXXXXX")
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR/pulse"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+passed=0
+failed=0
+pass() { passed=$((passed + 1)); echo "ok - $1"; }
+fail() { failed=$((failed + 1)); echo "not ok - $1"; }
+finish() {
+  [ -n "${rec_pid:-}" ] && kill "$rec_pid" 2>/dev/null
+  [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null
+  [ -n "${pulse_pid:-}" ] && kill "$pulse_pid" 2>/dev/null
+  wait 2>/dev/null
+  if [ "$failed" -gt 0 ]; then echo "recording, screens and logs kept in $work"; else rm -rf "$work"; fi
+  echo "$passed passed, $failed failed"
+  trap - EXIT
+  [ "$failed" -eq 0 ] && exit 0
+  exit 1
+}
+trap finish EXIT
+
+for tool in pulseaudio pactl parec sox; do
+  command -v "$tool" >/dev/null || { fail "$tool is missing (scripts/install-deps.sh test)"; exit; }
+done
+if [ ! -x "$game" ]; then fail "$game is missing: run make build"; exit; fi
+if [ ! -s "$build/web/vo.js" ]; then fail "the build has no voice pack ($build/web/vo.js)"; exit; fi
+
+# A PulseAudio server of our own, on a socket in our folder, whose default sink is a null sink.
+socket="$XDG_RUNTIME_DIR/pulse/native"
+export PULSE_SERVER="unix:$socket"
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes --use-pid-file=no --system=no \
+  --load="module-native-protocol-unix socket=$socket auth-anonymous=1" \
+  --load="module-null-sink sink_name=mh_null rate=22050 channels=1" \
+  >"$work/pulse.log" 2>&1 &
+pulse_pid=$!
+for _ in $(seq 1 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+if ! pactl set-default-sink mh_null 2>/dev/null; then fail "the private PulseAudio server did not start"; exit; fi
+
+# The game on its usual port, in a private network namespace where we may make one. The sound
+# server's socket is a file, reachable from there too.
+run_game=("$game")
+if unshare -n sh -c 'ip link set lo up' 2>/dev/null; then
+  run_game=(unshare -n sh -c 'ip link set lo up && exec "$0"' "$game")
+fi
+
+CARD_BTN=(640 463) # the scene card's button
+
+shot() { import -window "${win:-root}" "$work/$1.png"; }
+find_window() {
+  local w
+  for _ in $(seq 1 100); do
+    for w in $(xdotool search --onlyvisible --name '^Moodhurl$' 2>/dev/null); do
+      if xwininfo -id "$w" 2>/dev/null | grep -q 'Width: 1280'; then echo "$w"; return 0; fi
+    done
+    sleep 0.2
+  done
+  return 1
+}
+wait_page() {
+  local px
+  for _ in $(seq 1 100); do
+    shot probe
+    px=$(convert "$work/probe.png" -crop "1x1+${CARD_BTN[0]}+$((CARD_BTN[1] - 8))" -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:)
+    read -r r g b <<<"$px"
+    if [ "$r" -gt 200 ] && [ "$g" -gt 150 ] && [ "$b" -lt 140 ]; then return 0; fi
+    sleep 0.2
+  done
+  return 1
+}
+
+"${run_game[@]}" >"$work/game.log" 2>&1 &
+game_pid=$!
+win=$(find_window) || { fail "the game window did not appear"; exit; }
+wait_page || { fail "the page was not drawn"; exit; }
+pass "the window shows the scene card"
+
+# Nothing is heard before the player does anything.
+parec -d mh_null.monitor --format=s16le --rate=22050 --channels=1 --raw >"$work/before.raw" &
+rec_pid=$!
+sleep 1.5
+kill "$rec_pid"; wait "$rec_pid" 2>/dev/null; rec_pid=
+
+parec -d mh_null.monitor --format=s16le --rate=22050 --channels=1 --raw >"$work/round.raw" &
+rec_pid=$!
+sleep 0.5
+xdotool mousemove --window "$win" --sync "${CARD_BTN[@]}" click 1
+sleep 5
+kill "$rec_pid"; wait "$rec_pid" 2>/dev/null; rec_pid=
+
+raw=(-t raw -r 22050 -e signed -b 16 -c 1)
+peak() { sox "${raw[@]}" "$1" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}'; }
+# Seconds from the first to the last sample above 0.5 % of full scale.
+span() {
+  sox "${raw[@]}" "$1" "$work/span.wav" silence 1 0.005 0.5% reverse silence 1 0.005 0.5% reverse 2>/dev/null
+  soxi -D "$work/span.wav" 2>/dev/null || echo 0
+}
+
+p0=$(peak "$work/before.raw")
+if awk -v p="${p0:-1}" 'BEGIN { exit !(p < 0.005) }'; then pass "silent before the first click (peak $p0)"; else fail "sound before any click (peak $p0)"; fi
+
+p1=$(peak "$work/round.raw")
+s1=$(span "$work/round.raw")
+if awk -v p="${p1:-0}" 'BEGIN { exit !(p > 0.05) }'; then pass "the round's start is heard (peak $p1)"; else fail "nothing heard after the click (peak $p1)"; fi
+if awk -v s="${s1:-0}" 'BEGIN { exit !(s > 1.5 && s < 4.5) }'; then
+  pass "the opening commentator clip plays: sound for $s1 s, longer than a crowd swell"
+else
+  fail "sound for $s1 s after the click: no commentator clip"
+fi
