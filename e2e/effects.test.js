@@ -19,24 +19,37 @@ after(async () => {
   await server?.close();
 });
 
-/** A fresh browser on the served page (read-only state as MH_PROBE.S), seeded, on the fake clock. */
+const START = new Date('2026-03-14T10:00:00Z').getTime();
+
+/**
+ * A fresh browser on the served page (read-only state as MH_PROBE.S), seeded, on a fake clock
+ * that is paused from before the page loads: time moves only frame by frame, so every run sees
+ * the same frames, and nothing runs while a throw is worked out.
+ */
 async function open(seed) {
   await b?.close();
-  b = await launch({ seed, clock: true });
+  b = await launch({ seed, clock: { time: START } });
   page = b.page;
   await b.context.addInitScript(() => {
     window.MH_PROBE = {};
   });
+  await page.clock.pauseAt(START + 1000);
   await b.goto(server.url);
-  // Time moves only frame by frame from here: nothing runs while a throw is worked out.
-  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 100);
-  await b.frames(5);
+  await frames(5);
+}
+
+// The fake clock runs animation frames on 16 ms ticks: a step of exactly 16 ms is exactly one frame,
+// whatever the clock's phase, so every run sees the same number of frames.
+const FRAME = 16;
+const DT = FRAME / 16.67; // frame units of one such frame
+async function frames(n) {
+  for (let i = 0; i < n; i++) await page.clock.runFor(FRAME);
 }
 
 async function startIn(short) {
   await page.locator('#scenes .scene', { hasText: short }).click();
   await page.click('#ovBtn');
-  await b.frames(3);
+  await frames(3);
 }
 
 const state = () =>
@@ -82,7 +95,7 @@ function solve(st, where, want = 0) {
       const p = { x: st.ORG.x, y: st.ORG.y, vx: v.vx, vy: v.vy, curl: 0 };
       let near = null;
       for (let f = 1; f <= 90; f++) {
-        physics(p, 1);
+        physics(p, DT);
         const q = where(f);
         const d = Math.hypot(p.x - q.x, p.y - q.y);
         if (!near || d < near.d) near = { x, y, d, f };
@@ -94,12 +107,12 @@ function solve(st, where, want = 0) {
   return best;
 }
 
-/** Where balloon bl is f frames from now (the game's rise and drift, one frame unit a frame). */
+/** Where balloon bl is f frames from now (the game's rise and drift). */
 const balloonAt = (st, bl) => (f) => {
   let { x, y } = bl;
   for (let i = 1; i <= f; i++) {
-    y -= bl.vy;
-    x += 0.5 * Math.sin(0.03 * (st.T + i) + bl.p) + 0.4 * st.wind;
+    y -= bl.vy * DT;
+    x += (0.5 * Math.sin(0.03 * (st.T + i * DT) + bl.p) + 0.4 * st.wind) * DT;
   }
   return { x, y };
 };
@@ -107,7 +120,7 @@ const balloonAt = (st, bl) => (f) => {
 /** Runs frames until a balloon that `want` accepts is up in reach; returns it with the state. */
 async function waitForBalloon(want, maxFrames = 60 * 40) {
   for (let f = 0; f < maxFrames; f += 10) {
-    await b.frames(10);
+    await frames(10);
     const st = await state();
     const bl = st.balloons.find((x) => want(x) && x.y < FIELD.y1 - 20 && x.y > 200);
     if (bl) return { st, bl };
@@ -128,7 +141,7 @@ async function popIt(st, bl) {
   const aim = solve(st, balloonAt(st, bl));
   assert.ok(aim.d < bl.r, `a throw can reach the balloon (closest ${aim.d.toFixed(1)} px)`);
   await release(aim.x, aim.y);
-  await b.frames(aim.f + 1);
+  await frames(aim.f + 1);
   const after = await state();
   assert.ok(!after.balloons.some((x) => x.p === bl.p), 'the balloon is gone');
   return aim;
@@ -167,8 +180,8 @@ describe('bonus balloons in a Dart Room round', () => {
     assert.equal(h.score, '10');
     assert.equal(after.score, 10);
     // Two seconds added, less the flight.
-    const flew = (aim.f + 1) / 60;
-    assert.ok(Math.abs(after.timeLeft - (st.timeLeft + 2 - flew - (3 * 16.67) / 1000)) < 0.2, `${after.timeLeft}`);
+    const flew = ((aim.f + 1) * FRAME) / 1000;
+    assert.ok(Math.abs(after.timeLeft - (st.timeLeft + 2 - flew - (3 * FRAME) / 1000)) < 0.2, `${after.timeLeft}`);
     assert.ok(Number(h.time) > Number(before.time), `clock rose: ${before.time} -> ${h.time}`);
     const pop = after.pops.find((p) => p.text === '+2s  +10');
     assert.ok(pop && !pop.big, 'an ordinary popup');
@@ -182,7 +195,7 @@ describe('bonus balloons in a Dart Room round', () => {
     const { st, bl } = await waitForBalloon((x) => x.gold);
     const before = await hud();
     await popIt(st, bl);
-    await b.frames(12); // past the banner's grow-in
+    await frames(12); // past the banner's grow-in
     const after = await state();
     const h = await hud();
     assert.equal(h.score, '25');
@@ -191,7 +204,7 @@ describe('bonus balloons in a Dart Room round', () => {
     assert.ok(after.pops.some((p) => p.text === '+5s  +25' && p.big), 'a big popup');
     assert.ok((await bannerPixels()) > 300, 'the banner is painted');
 
-    await b.frames(90); // 1.5 s on: the banner is gone, and so is its paint
+    await frames(90); // 1.5 s on: the banner is gone, and so is its paint
     assert.equal((await state()).banner, null);
     assert.equal(await bannerPixels(), 0);
     assert.deepEqual(b.unexpectedErrors(['vo.js']), []);
@@ -200,12 +213,12 @@ describe('bonus balloons in a Dart Room round', () => {
   test('in slow motion popups and the banner age in real time, particles at the slowed rate', async () => {
     await open(7);
     await startIn('Darts');
-    await b.frames(100); // the battle cry is gone
+    await frames(100); // the battle cry is gone
     const o = (await state()).ORG;
     await release(o.x, 400); // straight into the bullseye: a strong hit slows the game
     let st;
     for (let i = 0; i < 60; i++) {
-      await b.frames(1);
+      await frames(1);
       st = await page.evaluate(() => window.MH_PROBE.S.slowT);
       if (st > 0) break;
     }
@@ -216,13 +229,13 @@ describe('bonus balloons in a Dart Room round', () => {
         return { pop: S.pops[0].t, banner: S.banner.t, life: S.parts[0].life, n: S.parts.length };
       });
     const a = await read();
-    await b.frames(12);
+    await frames(12);
     const c = await read();
-    const secs = 12 / 60;
+    const secs = (12 * FRAME) / 1000;
     assert.ok(Math.abs(c.pop - a.pop - 1.2 * secs) < 0.01, `popup aged ${c.pop - a.pop}`);
     assert.ok(Math.abs(c.banner - a.banner - secs) < 0.01, `banner aged ${c.banner - a.banner}`);
     // The first particle is a dot of the burst with the default decay of 0.025 per frame unit.
-    assert.ok(Math.abs(a.life - c.life - 0.025 * 12 * 0.35) < 0.005, `particle aged ${a.life - c.life}`);
+    assert.ok(Math.abs(a.life - c.life - 0.025 * 12 * (FRAME / 16.67) * 0.35) < 0.002, `particle aged ${a.life - c.life}`);
     assert.deepEqual(b.unexpectedErrors(['vo.js']), []);
   });
 });
@@ -242,10 +255,10 @@ describe('reference frames', () => {
     const hit = solve(st, () => st.tg, 0.4 * st.tg.r);
     assert.ok(Math.abs(hit.d - 0.4 * st.tg.r) < 5, `a throw reaches the ring (closest ${hit.d.toFixed(1)} px)`);
     await release(hit.x, hit.y);
-    await b.frames(25); // the next projectile is ready after 0.35 s
+    await frames(25); // the next projectile is ready after 0.35 s
     const st2 = await state();
     await popIt(st2, st2.balloons.find((x) => x.gold));
-    await b.frames(6);
+    await frames(6);
     const now = await state();
     assert.equal(now.banner?.text, 'Golden balloon!');
     assert.ok(now.pops.length >= 2, 'popups of the hit and the balloon');
@@ -266,7 +279,7 @@ describe('reference frames', () => {
     // Wait for a frame with both kinds up and clear of the panels.
     let shot = null;
     for (let f = 0; f < 60 * 50 && !shot; f += 10) {
-      await b.frames(10);
+      await frames(10);
       const bs = (await state()).balloons;
       const up = bs.filter((x) => x.y < 530 && x.y > 130);
       if (up.some((x) => x.gold) && up.some((x) => !x.gold)) shot = up;
