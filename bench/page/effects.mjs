@@ -81,8 +81,11 @@ function keepLoad() {
 
 /** Runs the case; returns { frames, frame, update, draw, load } (times in ms). */
 export async function benchEffects({ secs = 6, build = buildDir() } = {}) {
-  process.env.BUILD = build;
+  const was = process.env.BUILD;
+  process.env.BUILD = build; // the server and the browser harness take the build tree from here
   const server = await startServer();
+  if (was === undefined) delete process.env.BUILD;
+  else process.env.BUILD = was;
   const b = await launch({ seed: 13, viewport: { width: W, height: H } });
   const { page } = b;
   try {

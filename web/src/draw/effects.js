@@ -12,42 +12,50 @@ const FONT = 'Inter, system-ui, sans-serif';
 export function drawParticles() {
   const { g, parts, T } = S;
   if (!parts.length) return;
+  // Turned pieces are placed by composing their own frame onto the frame's transform by hand,
+  // which spares a saved drawing state per piece.
+  const m = g.getTransform();
+  let turned = false;
   for (let i = 0; i < parts.length; i++) {
     const p = parts[i];
     const life = Math.max(0, p.life);
     g.fillStyle = p.col;
-    switch (p.shape) {
-      case 'shard':
-        g.globalAlpha = life;
-        g.save();
-        g.translate(p.x, p.y);
-        g.rotate(p.rot);
-        g.fillRect(-p.r, -p.r / 2, 2 * p.r, p.r);
-        g.restore();
-        break;
-      case 'conf':
-        g.globalAlpha = life;
-        g.save();
-        g.translate(p.x, p.y);
-        g.rotate(p.rot);
-        // The piece tumbles: its height swings through zero, showing it mirrored half the time.
-        g.scale(1, Math.cos(0.3 * T + p.rot));
-        g.fillRect(-p.r, -0.4 * p.r, 2 * p.r, 0.8 * p.r);
-        g.restore();
-        break;
-      case 'puff':
-        g.globalAlpha = 0.35 * life;
-        g.beginPath();
-        g.arc(p.x, p.y, p.r * (1.6 - 0.6 * p.life), 0, TAU);
-        g.fill();
-        break;
-      default:
-        g.globalAlpha = life;
-        g.beginPath();
-        g.arc(p.x, p.y, p.r, 0, TAU);
-        g.fill();
+    if (p.shape === 'shard' || p.shape === 'conf') {
+      g.globalAlpha = life;
+      const cos = Math.cos(p.rot);
+      const sin = Math.sin(p.rot);
+      // A confetti piece tumbles: its height swings through zero, mirrored half the time.
+      const k = p.shape === 'conf' ? Math.cos(0.3 * T + p.rot) : 1;
+      g.setTransform(
+        m.a * cos + m.c * sin,
+        m.b * cos + m.d * sin,
+        (m.c * cos - m.a * sin) * k,
+        (m.d * cos - m.b * sin) * k,
+        m.a * p.x + m.c * p.y + m.e,
+        m.b * p.x + m.d * p.y + m.f,
+      );
+      turned = true;
+      if (p.shape === 'conf') g.fillRect(-p.r, -0.4 * p.r, 2 * p.r, 0.8 * p.r);
+      else g.fillRect(-p.r, -p.r / 2, 2 * p.r, p.r);
+      continue;
+    }
+    if (turned) {
+      g.setTransform(m);
+      turned = false;
+    }
+    if (p.shape === 'puff') {
+      g.globalAlpha = 0.35 * life;
+      g.beginPath();
+      g.arc(p.x, p.y, p.r * (1.6 - 0.6 * p.life), 0, TAU);
+      g.fill();
+    } else {
+      g.globalAlpha = life;
+      g.beginPath();
+      g.arc(p.x, p.y, p.r, 0, TAU);
+      g.fill();
     }
   }
+  if (turned) g.setTransform(m);
   g.globalAlpha = 1;
 }
 
