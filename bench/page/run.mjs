@@ -8,6 +8,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launch } from '../../e2e/lib/index.js';
 import { startAssetServe, stop } from '../../e2e/robust/proc.mjs';
+import { benchEffects } from './effects.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const BUDGET = 1000 / 60;
@@ -143,6 +144,15 @@ export async function benchPage({ buildDir, voice, quick, log, row, notes, helpe
       .sort((a, b) => summary(b[1]).median - summary(a[1]).median)[0];
     row('Page', `Frame script time, p95, heaviest scene (${heaviest[0]})`, spread(summary(heaviest[1]), ms2),
       '60 Hz frame budget', ms2(BUDGET), share(heaviest[1]));
+
+    // Frame script time under the heaviest effects (bench/page/effects.mjs).
+    log(`# page: frame script time under the heaviest effects (${frameRuns} runs of ${2 * secs} s)`);
+    const fx = [];
+    for (let i = 0; i < frameRuns; i++) fx.push(await benchEffects({ secs: 2 * secs, build: buildDir }));
+    results.effects = fx;
+    const fxP95 = fx.map((r) => r.frame.p95);
+    row('Page', 'Frame script time, p95, 120 confetti pieces, powder clouds and balloons', spread(summary(fxP95), ms2),
+      '60 Hz frame budget', ms2(BUDGET), share(fxP95));
 
     // First frame with and without the voice pack.
     log('# page: first frame with and without vo.js');

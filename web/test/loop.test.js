@@ -106,14 +106,19 @@ test('the last five seconds tick once each at 5, 4, 3, 2, 1; bonus time lets the
     for (let i = 0; i < frames && S.running; i++) {
       const before = S.lastTick;
       advance((now += 25));
-      if (S.lastTick !== before) ticks.push(S.lastTick);
+      if (S.lastTick !== before && S.lastTick > 0) ticks.push(S.lastTick);
     }
   };
   watch(180); // 4.5 s: down to 2.5 s left
   assert.deepEqual(ticks, [5, 4, 3]);
   S.timeLeft += 4; // 6.5 s left
+  watch(70); // 1.75 s: down to 4.75 s left, the last tick at 5
+  assert.deepEqual(ticks, [5, 4, 3, 5]);
+  // A balloon's 2 s lift the clock above 5 s again: on the way down 5 ticks once more, although it
+  // was the last second that ticked.
+  S.timeLeft += 2;
   watch(1000);
-  assert.deepEqual(ticks, [5, 4, 3, 5, 4, 3, 2, 1]);
+  assert.deepEqual(ticks, [5, 4, 3, 5, 5, 4, 3, 2, 1]);
   assert.equal(S.running, false, 'the round ended at zero');
   assert.equal(S.timeLeft, 0);
 });

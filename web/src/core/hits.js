@@ -10,7 +10,7 @@ import { popBalloon } from './balloons.js';
 import { sfx } from '../audio/sfx.js';
 import { comment } from '../audio/commentary.js';
 import { setMood, say, markK } from '../draw/face.js';
-import { burstAt, confetti, gulal } from '../draw/effects.js';
+import { burstAt, confetti, gulal } from './effects.js';
 import { GL } from '../gl/index.js';
 import { updateHud } from '../ui/hud.js';
 

@@ -20,7 +20,8 @@ import { drawGrounded, drawProjectiles } from '../draw/projectiles.js';
 import { drawTarget } from '../draw/target.js';
 import { drawFaceFx, updateFace } from '../draw/face.js';
 import { drawBalloons } from '../draw/balloons.js';
-import { drawBanner, drawParticles, updateParticles, updatePopups } from '../draw/effects.js';
+import { updateParticles } from './effects.js';
+import { drawBanner, drawParticles, updatePopups } from '../draw/effects.js';
 import { drawVignette } from '../draw/vignette.js';
 
 export const MAX_RAW = 50; // ms: a stalled frame moves nothing more than three frame units
@@ -103,6 +104,9 @@ export function stepTimers(raw, dtRaw) {
     if (sec >= 1 && sec <= 5 && sec !== S.lastTick) {
       S.lastTick = sec;
       sfx('tock');
+    } else if (sec > 5) {
+      // Bonus time lifted the clock above the last five: every second ticks again on the way down.
+      S.lastTick = 0;
     }
     if (S.timeLeft <= 0) {
       S.timeLeft = 0;

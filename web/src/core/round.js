@@ -7,7 +7,7 @@ import { layoutScene, resetExtras } from './layout.js';
 import { comment } from '../audio/commentary.js';
 import { sfx } from '../audio/sfx.js';
 import { say } from '../draw/face.js';
-import { confetti } from '../draw/effects.js';
+import { confetti } from './effects.js';
 import { updateHud, showOverlay, showStars, hideOverlay } from '../ui/hud.js';
 
 export const ROUND_SECS = 60;
