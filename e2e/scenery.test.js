@@ -65,6 +65,8 @@ for (const vp of SIZES) {
       await b.context.clock.pauseAt(START.getTime() + 1000);
       await b.context.addInitScript(() => {
         window.MH_PROBE = {};
+        // The 2D backdrops are the subject here: the 3D backdrop stays off in the sport scenes.
+        localStorage.setItem('zt_3d', '0');
       });
     });
     after(async () => {
