@@ -272,9 +272,9 @@ export function bg3DSnow(t) {
     g.fill();
   }
   g.restore();
-  layer('snowField', snowField);
+  layer('snowField', snowField, 0.56 * H - 2, H);
   vanishGrid(W / 2, hy, '255,255,255', 0.08, t, 16);
-  layer('snowNear', () => pineLayer(0.8 * H, 0.26, '#070e1c'));
+  layer('snowNear', () => pineLayer(0.8 * H, 0.26, '#070e1c'), 0.54 * H - 2, 0.8 * H + 1);
 
   g.fillStyle = 'rgba(255,255,255,.85)';
   g.beginPath();

@@ -252,7 +252,7 @@ export function bgStage(t) {
   g.fillRect(0, 0, W, H);
   beam(tg.x, 0, tg.x, tg.y + 0.7 * tg.h, 0.03 * W, '255,240,200', 0.18);
   glowAt(tg.x, tg.y + 0.62 * tg.h, 0.18 * W, '255,230,170', 0.25);
-  layer('stageFloor', stageFloor);
+  layer('stageFloor', stageFloor, sy - 6, H);
 
   // Seven swaying folds a side, each with the same gradient moved to its place.
   const cw = 0.17 * W;

@@ -18,17 +18,31 @@ const store = sizedStore();
 export const perSize = (key, make) => store.get(key, S.W, S.H, make);
 
 /**
- * A still layer: paint(), run once per window size (and key), draws through the helpers onto a
- * transparent canvas of the window's size at the play field's pixel ratio; every frame after
- * that the layer is only copied onto the play field.
+ * A still layer: paint(), run once per window size, scene and key, draws through the helpers onto
+ * a transparent canvas at the play field's pixel ratio; every frame after that the layer is only
+ * copied onto the play field. A layer covers the band from y0 to y1 (default the whole window).
+ * Only the current scene's layers are kept.
  */
-export function layer(key, paint) {
-  const cv = perSize('layer:' + key, () => {
-    const c = document.createElement('canvas');
-    c.width = Math.round(S.W * S.DPR);
-    c.height = Math.round(S.H * S.DPR);
-    const lg = c.getContext('2d');
-    lg.setTransform(S.DPR, 0, 0, S.DPR, 0, 0);
+let layers = new Map();
+let layersFor = '';
+export function layer(key, paint, y0 = 0, y1 = S.H) {
+  const { W, H, DPR } = S;
+  const owner = `${W}x${H}:${S.sc ? S.sc.id : ''}`;
+  if (owner !== layersFor) {
+    layersFor = owner;
+    layers = new Map();
+  }
+  let cv = layers.get(key);
+  if (!cv) {
+    // The band's edges on whole device pixels, so the copy is not resampled.
+    const top = Math.max(0, Math.floor(y0 * DPR));
+    const bottom = Math.min(Math.round(H * DPR), Math.ceil(y1 * DPR));
+    cv = document.createElement('canvas');
+    cv.width = Math.round(W * DPR);
+    cv.height = Math.max(1, bottom - top);
+    cv.top = top / DPR;
+    const lg = cv.getContext('2d');
+    lg.setTransform(DPR, 0, 0, DPR, 0, -top);
     const was = into;
     into = lg;
     try {
@@ -36,9 +50,9 @@ export function layer(key, paint) {
     } finally {
       into = was;
     }
-    return c;
-  });
-  ctx().drawImage(cv, 0, 0, S.W, S.H);
+    layers.set(key, cv);
+  }
+  ctx().drawImage(cv, 0, cv.top, cv.width / DPR, cv.height / DPR);
 }
 
 /** A vertical gradient from y = 0 to y = H through the stops [offset, colour]. */

@@ -137,7 +137,9 @@ export function stageGoal() {
   const G = S.G;
   if (!G) return;
   const g = ctx();
-  layer('goalBack', goalBack);
+  // The goal's layers cover the rows of the frame, its net and its shadow.
+  const band = [G.y - 10, G.y + G.h + 14];
+  layer('goalBack', goalBack, ...band);
   // The back net's diamond mesh, swaying sideways after a goal.
   const { bx0, bx1, by0, by1, w } = goalParts(G);
   const wob = S.netW * Math.sin(0.6 * S.T) * 10;
@@ -159,7 +161,7 @@ export function stageGoal() {
   }
   g.stroke();
   g.restore();
-  layer('goalFront', goalFront);
+  layer('goalFront', goalFront, ...band);
 }
 
 function fence() {
@@ -175,7 +177,7 @@ function fence() {
 }
 
 export function stageFence() {
-  layer('fence', fence);
+  layer('fence', fence, 0.8 * S.H - 52, 0.8 * S.H + 8);
 }
 
 export function stageStump() {
