@@ -97,3 +97,54 @@ for (const vp of SIZES) {
     });
   });
 }
+
+describe('the theatre audience', () => {
+  test('bobs three times as high while the villain is just hit', async () => {
+    const b = await launch({ seed: 4, clock: { time: START } });
+    try {
+      await b.context.addInitScript(() => {
+        window.MH_PROBE = {};
+      });
+      await b.context.clock.pauseAt(START.getTime() + 1000);
+      const { page } = b;
+      await b.goto(server.url);
+      await frames(page, 3);
+      const i = SC_LIST.findIndex((s) => s.id === 'tomato');
+      await page.evaluate((k) => document.querySelectorAll('#scenes .scene')[k].click(), i);
+      await page.evaluate(() => document.getElementById('ovBtn').click());
+
+      // Over 60 frames, how far the top of the middle head moves: the top is the first row from
+      // above, in the head's centre column, dark as the silhouettes.
+      const bob = async (mood) => {
+        await page.evaluate((m) => {
+          const f = window.MH_PROBE.S.face;
+          f.mood = m;
+          f.moodT = 5;
+        }, mood);
+        const tops = [];
+        for (let n = 0; n < 60; n++) {
+          await frames(page, 1);
+          tops.push(
+            await page.evaluate(() => {
+              const { S } = window.MH_PROBE;
+              const x = Math.round((11.5 * S.W) / 22);
+              const y0 = Math.round(0.97 * S.H - 0.022 * S.W - 12);
+              const px = S.g.getImageData(x * S.DPR, y0 * S.DPR, 1, 24 * S.DPR).data;
+              for (let k = 0; k < px.length / 4; k++) if (px[4 * k] < 25) return y0 + k / S.DPR;
+              return null;
+            }),
+          );
+        }
+        assert.ok(tops.every((t) => t !== null), 'the head is found in every frame');
+        return Math.max(...tops) - Math.min(...tops);
+      };
+      const calm = await bob('idle');
+      const hit = await bob('ouch');
+      assert.ok(calm >= 1 && calm <= 3, `calm audience bobs about 2 px, got ${calm}`);
+      assert.ok(hit >= 5 && hit <= 7, `the audience bobs about 6 px after a hit, got ${hit}`);
+      assert.deepEqual(b.unexpectedErrors(['vo.js']), []);
+    } finally {
+      await b.close();
+    }
+  });
+});

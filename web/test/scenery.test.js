@@ -13,6 +13,9 @@ import {
   clockHands,
 } from '../src/core/scenery.js';
 import { seedRandom } from '../src/core/random.js';
+import { S } from '../src/core/state.js';
+import { SC_LIST } from '../src/core/scenes.js';
+import { bowPull } from '../src/backdrops/props.js';
 
 const near = (a, b, msg, eps = 1e-9) => assert.ok(Math.abs(a - b) < eps, `${msg}: ${a} != ${b}`);
 
@@ -160,6 +163,28 @@ describe('wall clock', () => {
     for (const [h, m, s, hd, md, sd] of cases) {
       const got = clockHands(h, m, s);
       assert.deepEqual([deg(got.hour), deg(got.minute), deg(got.second)], [hd, md, sd], `${h}:${m}:${s}`);
+    }
+  });
+});
+
+describe('bow', () => {
+  test('the string is drawn back by half the radius at full power, 0.15 of it at the weakest, not at all at rest', () => {
+    Object.assign(S, { W: 1280, H: 800, sc: SC_LIST.find((c) => c.id === 'archery'), ORG: { x: 128, y: 640 } });
+    const R = 0.08 * S.H;
+    const cases = [
+      // [aim point, pull]
+      [null, 0],
+      [{ x: 1100, y: 300 }, 0.04 * S.H],
+      [{ x: 130, y: 641 }, 0.15 * R],
+      [{ x: 128 + 0.55 * 800 * 0.6, y: 640 }, 0.3 * R],
+    ];
+    try {
+      for (const [aim, pull] of cases) {
+        S.aim = aim;
+        near(bowPull(R), pull, `aim ${JSON.stringify(aim)}`);
+      }
+    } finally {
+      S.aim = null;
     }
   });
 });
