@@ -53,6 +53,8 @@ fi
 # Positions in the 1280 x 800 client area.
 CARD_BTN=(640 463)  # the scene card's start button
 HOLI_BTN=(775 655)  # "Holi" in the scene bar
+SET_BTN=(783 727)   # "Settings" in the tool bar
+GL3D_BTN=(1022 665) # "3D backdrop: ..." in the settings panel
 
 shot() { import -window "$win" "$out/$1.png"; }
 # "r g b" of the pixel at x y of a shot.
@@ -98,8 +100,13 @@ game_pid=$!
 win=$(find_window) || { fail "the game window did not appear"; exit; }
 wait_page || { fail "the page was not drawn"; exit; }
 
-# --- A sport scene: the Archery Range's sunset, the first scene at start-up.
+# --- A sport scene: the Archery Range's sunset, the first scene at start-up. The 2D backdrop is
+# the subject, so the 3D backdrop is switched off where it could show.
 click "${CARD_BTN[@]}"
+click "${SET_BTN[@]}"
+click "${GL3D_BTN[@]}"
+shot settings
+click "${SET_BTN[@]}"
 sleep 1
 shot archery
 n=$(colours archery)
