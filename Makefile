@@ -68,6 +68,7 @@ test-window:
 	e2e/host/settings-restart.sh $(BUILD)
 	e2e/host/sound.sh $(BUILD)
 	e2e/host/effects-window.sh $(BUILD)
+	e2e/host/scenery.sh $(BUILD)
 
 test-wine:
 	e2e/wine/run.sh $(BUILD) $(BUILD_WIN)

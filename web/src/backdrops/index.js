@@ -1,11 +1,17 @@
 // The scenes' 2D backdrops (`bg` hooks) and foreground props (`stage` hooks), by the names the
-// scene table uses. Not built yet: each draws nothing.
-const none = () => {};
+// scene table uses. The canvas helpers are in paint.js, the festive backdrops in festive.js, the
+// sport scenes' depth-styled backdrops in depth.js and the props in props.js.
+import { bgHoli, bgRoom, bgStage, bgKitchen } from './festive.js';
+import { bg3DArchery, bg3DDarts, bg3DFootball, bg3DSnow, bg3DQuarry, bg3DCabin } from './depth.js';
+import {
+  stageArchery, stageOche, stageGoal, stageFence, stageStump, stageHoli, stageSofa, stageTheatre,
+} from './props.js';
+
 export const BG = {
-  bg3DArchery: none, bg3DDarts: none, bg3DFootball: none, bg3DSnow: none, bg3DQuarry: none,
-  bg3DCabin: none, bgHoli: none, bgRoom: none, bgStage: none, bgKitchen: none,
+  bg3DArchery, bg3DDarts, bg3DFootball, bg3DSnow, bg3DQuarry,
+  bg3DCabin, bgHoli, bgRoom, bgStage, bgKitchen,
 };
 export const STAGE = {
-  stageArchery: none, stageOche: none, stageGoal: none, stageFence: none, stageStump: none,
-  stageHoli: none, stageSofa: none, stageTheatre: none,
+  stageArchery, stageOche, stageGoal, stageFence, stageStump,
+  stageHoli, stageSofa, stageTheatre,
 };

@@ -1,0 +1,150 @@
+// The painted scenery of all ten scenes in Chromium, compared with reference pictures: every
+// backdrop with its props, a round running, at 1280 x 800 and in a narrow window, on a fake clock
+// with seeded randomness. The page's controls are hidden for the pictures, so they show the play
+// field alone. The living room's wall clock reads 12:30 local time on the 14th.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { launch, matchReference, startServer } from './lib/index.js';
+import { SC_LIST } from '../web/src/core/scenes.js';
+
+// 12:30:00 on 14 March 2026 in India (UTC+5:30, no daylight saving): the time the clock shows.
+const ZONE = 'Asia/Kolkata';
+const CLOCK_AT = new Date('2026-03-14T07:00:00Z');
+// Each scene's page loads on a paused clock an hour earlier; the clock is set to CLOCK_AT just
+// before the picture.
+const START = new Date(CLOCK_AT.getTime() - 3600 * 1000);
+const SIZES = [
+  { width: 1280, height: 800 },
+  { width: 600, height: 800 },
+];
+const HIDE_CONTROLS = '#ui,#overlay,#toggle,#comm{visibility:hidden!important}';
+
+let server;
+before(async () => {
+  server = await startServer();
+});
+after(async () => {
+  await server?.close();
+});
+
+// The fake clock fires animation frames on a 16 ms beat whose phase depends on the real time
+// that passed while it was installed; stepping it 16 ms at a time runs exactly one frame per step
+// whatever that phase.
+async function frames(page, n) {
+  for (let i = 0; i < n; i++) await page.clock.runFor(16);
+}
+
+/** Loads the page afresh, picks scene i, starts a round and runs it for about a second. */
+async function roundIn(b, i) {
+  const { page } = b;
+  await b.context.clock.setSystemTime(START);
+  await b.goto(server.url);
+  await frames(page, 3);
+  // Buttons are pressed through the page: narrow windows start with the controls hidden.
+  await page.evaluate((k) => document.querySelectorAll('#scenes .scene')[k].click(), i);
+  await page.evaluate(() => document.getElementById('ovBtn').click());
+  await frames(page, 57);
+  await page.clock.setSystemTime(CLOCK_AT);
+  await frames(page, 3);
+  await page.addStyleTag({ content: HIDE_CONTROLS });
+}
+
+// The play-field canvas as last drawn, read from the canvas itself (a page screenshot may show the
+// frame before it, as the compositor has it).
+async function playField(page) {
+  const url = await page.evaluate(() => document.getElementById('c').toDataURL('image/png'));
+  return Buffer.from(url.slice(url.indexOf(',') + 1), 'base64');
+}
+
+for (const vp of SIZES) {
+  describe(`scenery at ${vp.width} x ${vp.height}`, () => {
+    let b;
+    before(async () => {
+      b = await launch({ viewport: vp, seed: 4, clock: { time: START }, timezoneId: ZONE });
+      // Paused: time moves only with the test's frames, never with the real clock.
+      await b.context.clock.pauseAt(START.getTime() + 1000);
+      await b.context.addInitScript(() => {
+        window.MH_PROBE = {};
+        // The 2D backdrops are the subject here: the 3D backdrop stays off in the sport scenes.
+        localStorage.setItem('zt_3d', '0');
+      });
+    });
+    after(async () => {
+      await b?.close();
+    });
+
+    test('the page sees the faked local time', async () => {
+      await b.goto(server.url);
+      await b.page.clock.setSystemTime(CLOCK_AT);
+      const local = await b.page.evaluate(() => {
+        const d = new Date();
+        return [d.getDate(), d.getHours(), d.getMinutes()];
+      });
+      assert.deepEqual(local, [14, 12, 30]);
+    });
+
+    SC_LIST.forEach((sc, i) => {
+      test(`${sc.id}: backdrop and props`, async () => {
+        await roundIn(b, i);
+        const state = await b.page.evaluate(() => {
+          const { S } = window.MH_PROBE;
+          return { id: S.sc.id, running: S.running, W: S.W };
+        });
+        assert.deepEqual(state, { id: sc.id, running: true, W: vp.width });
+        matchReference(await playField(b.page), `scenery-${sc.id}-${vp.width}`);
+        assert.deepEqual(b.unexpectedErrors(['vo.js']), []);
+      });
+    });
+  });
+}
+
+describe('the theatre audience', () => {
+  test('bobs three times as high while the villain is just hit', async () => {
+    const b = await launch({ seed: 4, clock: { time: START } });
+    try {
+      await b.context.addInitScript(() => {
+        window.MH_PROBE = {};
+      });
+      await b.context.clock.pauseAt(START.getTime() + 1000);
+      const { page } = b;
+      await b.goto(server.url);
+      await frames(page, 3);
+      const i = SC_LIST.findIndex((s) => s.id === 'tomato');
+      await page.evaluate((k) => document.querySelectorAll('#scenes .scene')[k].click(), i);
+      await page.evaluate(() => document.getElementById('ovBtn').click());
+
+      // Over 60 frames, how far the top of the middle head moves: the top is the first row from
+      // above, in the head's centre column, dark as the silhouettes.
+      const bob = async (mood) => {
+        await page.evaluate((m) => {
+          const f = window.MH_PROBE.S.face;
+          f.mood = m;
+          f.moodT = 5;
+        }, mood);
+        const tops = [];
+        for (let n = 0; n < 60; n++) {
+          await frames(page, 1);
+          tops.push(
+            await page.evaluate(() => {
+              const { S } = window.MH_PROBE;
+              const x = Math.round((11.5 * S.W) / 22);
+              const y0 = Math.round(0.97 * S.H - 0.022 * S.W - 12);
+              const px = S.g.getImageData(x * S.DPR, y0 * S.DPR, 1, 24 * S.DPR).data;
+              for (let k = 0; k < px.length / 4; k++) if (px[4 * k] < 25) return y0 + k / S.DPR;
+              return null;
+            }),
+          );
+        }
+        assert.ok(tops.every((t) => t !== null), 'the head is found in every frame');
+        return Math.max(...tops) - Math.min(...tops);
+      };
+      const calm = await bob('idle');
+      const hit = await bob('ouch');
+      assert.ok(calm >= 1 && calm <= 3, `calm audience bobs about 2 px, got ${calm}`);
+      assert.ok(hit >= 5 && hit <= 7, `the audience bobs about 6 px after a hit, got ${hit}`);
+      assert.deepEqual(b.unexpectedErrors(['vo.js']), []);
+    } finally {
+      await b.close();
+    }
+  });
+});

@@ -1,0 +1,204 @@
+// The canvas helpers every backdrop paints with: sky gradients, soft glows, floor bands, light
+// shafts, perspective floor grids and plain polygons; and the per-size store that keeps gradients
+// and still layers from one frame to the next.
+//
+// Colours named `rgb` are three components as text ("255,240,190"); the helpers add the alpha.
+// Gradients that depend on the window's size are made once per size; glows and shafts are drawn
+// through a transform from one gradient per colour, so a moving or breathing light makes none.
+import { S } from '../core/state.js';
+import { gridRays, gridRows, sizedStore } from '../core/scenery.js';
+
+// Where the helpers paint: the play field, or a still layer while it is being made.
+let into = null;
+/** The context the helpers draw on. */
+export const ctx = () => into || S.g;
+
+const store = sizedStore();
+/** What make() built for the current window size (made anew after a resize). */
+export const perSize = (key, make) => store.get(key, S.W, S.H, make);
+
+/**
+ * A still layer: paint(), run once per window size, scene and key, draws through the helpers onto
+ * a transparent canvas at the play field's pixel ratio; every frame after that the layer is only
+ * copied onto the play field. A layer covers the band from y0 to y1 (default the whole window).
+ * Only the current scene's layers are kept.
+ */
+let layers = new Map();
+let layersFor = '';
+export function layer(key, paint, y0 = 0, y1 = S.H) {
+  const { W, H, DPR } = S;
+  const owner = `${W}x${H}:${S.sc ? S.sc.id : ''}`;
+  if (owner !== layersFor) {
+    layersFor = owner;
+    layers = new Map();
+  }
+  let cv = layers.get(key);
+  if (!cv) {
+    // The band's edges on whole device pixels, so the copy is not resampled.
+    const top = Math.max(0, Math.floor(y0 * DPR));
+    const bottom = Math.min(Math.round(H * DPR), Math.ceil(y1 * DPR));
+    cv = document.createElement('canvas');
+    cv.width = Math.round(W * DPR);
+    cv.height = Math.max(1, bottom - top);
+    cv.top = top / DPR;
+    const lg = cv.getContext('2d');
+    lg.setTransform(DPR, 0, 0, DPR, 0, -top);
+    const was = into;
+    into = lg;
+    try {
+      paint();
+    } finally {
+      into = was;
+    }
+    layers.set(key, cv);
+  }
+  ctx().drawImage(cv, 0, cv.top, cv.width / DPR, cv.height / DPR);
+}
+
+/** A vertical gradient from y = 0 to y = H through the stops [offset, colour]. */
+export function skyGrad(stops) {
+  return perSize('sky:' + stops.join(), () => {
+    const gr = ctx().createLinearGradient(0, 0, 0, S.H);
+    for (const [o, c] of stops) gr.addColorStop(o, c);
+    return gr;
+  });
+}
+
+// Gradients of one colour at full alpha over the unit length, kept for the page's life: a radial
+// one from the centre to radius 1, a vertical one from y = 0 to y = 1.
+const unit = new Map();
+function unitGrad(kind, rgb) {
+  const key = kind + rgb;
+  let gr = unit.get(key);
+  if (!gr) {
+    const g = ctx();
+    gr = kind === 'r' ? g.createRadialGradient(0, 0, 0, 0, 0, 1) : g.createLinearGradient(0, 0, 0, 1);
+    gr.addColorStop(0, `rgba(${rgb},1)`);
+    gr.addColorStop(1, `rgba(${rgb},0)`);
+    unit.set(key, gr);
+  }
+  return gr;
+}
+
+/** A soft round glow: rgb at alpha a in the centre fading to nothing at radius r. */
+export function glowAt(x, y, r, rgb, a) {
+  if (a <= 0 || r <= 0) return;
+  const g = ctx();
+  g.save();
+  g.translate(x, y);
+  g.scale(r, r);
+  g.globalAlpha = a;
+  g.fillStyle = unitGrad('r', rgb);
+  g.fillRect(-1, -1, 2, 2);
+  g.restore();
+}
+
+/** The band from hy to the bottom, c1 at hy blending to c2 at the bottom. */
+export function floorFill(hy, c1, c2) {
+  const g = ctx();
+  g.fillStyle = perSize(`floor:${hy},${c1},${c2}`, () => {
+    const gr = g.createLinearGradient(0, hy, 0, S.H);
+    gr.addColorStop(0, c1);
+    gr.addColorStop(1, c2);
+    return gr;
+  });
+  g.fillRect(0, hy, S.W, S.H - hy);
+}
+
+/**
+ * A light shaft, added to what is there: the trapezoid from 2w wide at (x, topY) to 8w wide at
+ * (bx, bottomY), rgb at alpha a at the top fading to nothing at the bottom.
+ */
+export function beam(x, topY, bx, bottomY, w, rgb, a) {
+  const h = bottomY - topY;
+  if (a <= 0 || h === 0) return;
+  const g = ctx();
+  g.save();
+  g.globalCompositeOperation = 'lighter';
+  g.globalAlpha = a;
+  g.translate(0, topY);
+  g.scale(1, h);
+  g.fillStyle = unitGrad('v', rgb);
+  g.beginPath();
+  g.moveTo(x - w, 0);
+  g.lineTo(x + w, 0);
+  g.lineTo(bx + 4 * w, 1);
+  g.lineTo(bx - 4 * w, 1);
+  g.closePath();
+  g.fill();
+  g.restore();
+}
+
+/**
+ * A perspective floor grid, 1 px lines in rgb at alpha a: 2n + 1 rays converging on (vx, hy) and
+ * twelve cross lines that crowd and fade toward the horizon and slide toward the viewer as t grows.
+ */
+export function vanishGrid(vx, hy, rgb, a, t, n) {
+  if (a <= 0) return;
+  const g = ctx();
+  const { W, H } = S;
+  g.save();
+  g.lineWidth = 1;
+  g.strokeStyle = `rgba(${rgb},${a})`;
+  g.beginPath();
+  for (const [x0, y0, x1, y1] of gridRays(vx, hy, n, W, H)) {
+    g.moveTo(x0, y0);
+    g.lineTo(x1, y1);
+  }
+  g.stroke();
+  for (const { y, o } of gridRows(hy, t, H)) {
+    if (o <= 0) continue;
+    g.globalAlpha = o;
+    g.beginPath();
+    g.moveTo(0, y);
+    g.lineTo(W, y);
+    g.stroke();
+  }
+  g.restore();
+}
+
+/** Fills the closed polygon through the points [x, y]. */
+export function poly(pts, fill) {
+  const g = ctx();
+  g.fillStyle = fill;
+  g.beginPath();
+  g.moveTo(pts[0][0], pts[0][1]);
+  for (let i = 1; i < pts.length; i++) g.lineTo(pts[i][0], pts[i][1]);
+  g.closePath();
+  g.fill();
+}
+
+/** Fills a rectangle in one colour. */
+export function rect(x, y, w, h, fill) {
+  const g = ctx();
+  g.fillStyle = fill;
+  g.fillRect(x, y, w, h);
+}
+
+/** Fills a disc. */
+export function disc(x, y, r, fill) {
+  const g = ctx();
+  g.fillStyle = fill;
+  g.beginPath();
+  g.arc(x, y, r, 0, Math.PI * 2);
+  g.fill();
+}
+
+/** Adds a rounded rectangle to the current path. */
+export function roundRectPath(x, y, w, h, r) {
+  const g = ctx();
+  const k = Math.max(0, Math.min(r, w / 2, h / 2));
+  g.moveTo(x + k, y);
+  g.arcTo(x + w, y, x + w, y + h, k);
+  g.arcTo(x + w, y + h, x, y + h, k);
+  g.arcTo(x, y + h, x, y, k);
+  g.arcTo(x, y, x + w, y, k);
+  g.closePath();
+}
+
+/** A horizontal gradient from x0 to x1 through the colours, evenly spaced. */
+export function hGrad(x0, x1, cols) {
+  const gr = ctx().createLinearGradient(x0, 0, x1, 0);
+  cols.forEach((c, i) => gr.addColorStop(i / (cols.length - 1), c));
+  return gr;
+}
