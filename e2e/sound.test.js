@@ -390,7 +390,9 @@ describe('the commentary box', () => {
   });
 
   test('crowd swells lie under the big moments, only while the commentator voice is on', async () => {
-    const crowdGains = async (page, mark) => soundsOf(await readAudio(page, mark)).map((s) => +s.gain.toFixed(3));
+    // The crowd swells only: the commentator's recorded clip of the same line plays beside them.
+    const crowdGains = async (page, mark) => soundsOf(await readAudio(page, mark))
+      .filter((s) => s.voices.every((v) => v.kind !== 'clip')).map((s) => +s.gain.toFixed(3));
     await withGame({ stored: EN }, async (b, page) => {
       await page.clock.runFor(2000);
       const cases = [
