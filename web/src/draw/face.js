@@ -1,14 +1,19 @@
-// The target's cartoon face, moods and speech bubble. Not built yet.
-import { S } from '../core/state.js';
-import { clamp } from '../core/util.js';
+// The target's cartoon face, dizzy stars, speech bubble and hit marks. Being built.
+export { markK, setMood, say, updateFace } from '../core/face.js';
 
-/** The scale of hit marks: they are designed for a target of size 60 and follow its size. */
-export function markK() {
-  const tg = S.tg;
-  return clamp((tg.kind === 'circle' ? tg.r : tg.w / 2) / 60, 0.55, 1.4);
+/** The cartoon face's size for the current scene. */
+export function faceSize() {
+  return 0;
 }
 
-export function setMood(mood, secs) {}
-export function say(text) {}
-export function updateFace(secs) {}
+/** Draws the cartoon face of size s centred on the current origin. */
+export function drawFace(s) {}
+
+/** Starts a new path holding a five-pointed star centred on (x, y). */
+export function starPath(x, y, r) {}
+
+/** The dizzy stars and the speech bubble, in screen coordinates. */
 export function drawFaceFx() {}
+
+/** Draws hit mark m at the current origin. */
+export function drawMark(m) {}
