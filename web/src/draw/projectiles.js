@@ -111,9 +111,8 @@ function drawEgg(g, brown) {
   }
 }
 
-/** One object of `kind` at the origin, facing +x; ex may carry spin, col and brown. */
-export function drawShape(kind, ex) {
-  const g = S.g;
+/** Paints one object of `kind` on context g at its origin, facing +x. */
+function paintShape(g, kind, ex) {
   g.save();
   switch (kind) {
     case 'arrow':
@@ -238,6 +237,69 @@ export function drawShape(kind, ex) {
       break;
   }
   g.restore();
+}
+
+// Sprites: a shape that looks the same every time it is drawn (all but a spinning ball and a
+// wobbling water balloon) is painted once into an offscreen canvas at twice the device scale and
+// then copied, so two dozen stuck items and a floor of debris cost one image copy each.
+const SPRITE_SCALE = 2;
+const BOUNDS = {
+  arrow: [-35, -7, 58, 14],
+  dart: [-35, -10, 54, 20],
+  snow: [-12, -12, 24, 24],
+  rock: [-12, -12, 24, 23],
+  knife: [-19, -5, 40, 10],
+  gubbara: [-19, -12, 33, 24],
+  chappal: [-25, -11, 49, 22],
+  tomato: [-14, -15, 28, 27],
+  egg: [-12, -12, 26, 24],
+};
+const sprites = new Map();
+
+/** The sprite key of this drawing, or null when it changes from frame to frame. */
+function spriteKey(kind, ex) {
+  const spin = (ex && ex.spin) || 0;
+  switch (kind) {
+    case 'ball':
+      return spin === 0 ? `ball:${ballK()}` : null;
+    case 'gubbara':
+      return Math.sin(2 * spin) === 0 ? `gubbara:${(ex && ex.col) || ''}` : null;
+    case 'egg':
+      return ex && ex.brown ? 'egg:brown' : 'egg';
+    default:
+      return BOUNDS[kind] ? kind : null;
+  }
+}
+
+function sprite(key, kind, ex) {
+  let sp = sprites.get(key);
+  if (sp) return sp;
+  let b = BOUNDS[kind];
+  if (kind === 'ball') {
+    const r = 12 * ballK() + 1;
+    b = [-r, -r, 2 * r, 2 * r];
+  }
+  const k = SPRITE_SCALE * (S.DPR || 1);
+  const c = document.createElement('canvas');
+  c.width = Math.ceil(b[2] * k);
+  c.height = Math.ceil(b[3] * k);
+  const g = c.getContext('2d');
+  g.scale(k, k);
+  g.translate(-b[0], -b[1]);
+  paintShape(g, kind, ex);
+  sp = { c, x: b[0], y: b[1], w: c.width / k, h: c.height / k };
+  sprites.set(key, sp);
+  return sp;
+}
+
+/** One object of `kind` at the origin, facing +x; ex may carry spin, col and brown. */
+export function drawShape(kind, ex) {
+  const g = S.g;
+  const key = typeof document !== 'undefined' ? spriteKey(kind, ex) : null;
+  if (key) {
+    const sp = sprite(key, kind, ex);
+    g.drawImage(sp.c, sp.x, sp.y, sp.w, sp.h);
+  } else paintShape(g, kind, ex);
 }
 
 /** The fading trail behind projectile p: thin and faint at its old end, bolder at p. */
