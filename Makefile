@@ -53,6 +53,7 @@ test-window:
 	e2e/host/run.sh $(BUILD)
 	e2e/host/settings-restart.sh $(BUILD)
 	e2e/host/target.sh $(BUILD)
+	e2e/host/face.sh $(BUILD)
 
 test-wine:
 	e2e/wine/run.sh $(BUILD) $(BUILD_WIN)
