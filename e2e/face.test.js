@@ -6,13 +6,18 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, matchReference, startServer } from './lib/index.js';
 
+// The fake clock starts at a fixed time and is paused at a fixed time after the page loads: from
+// there on every frame's timestamp, and so the target's bob, is the same on every run.
+const CLOCK_START = Date.UTC(2026, 0, 1, 12);
+const CLOCK_PAUSE = CLOCK_START + 60000;
+
 let server;
 let b;
 let page;
 
 before(async () => {
   server = await startServer();
-  b = await launch({ seed: 11, clock: true });
+  b = await launch({ seed: 11, clock: { time: CLOCK_START } });
   page = b.page;
   await b.context.addInitScript(() => {
     window.MH_PROBE = {};
@@ -25,7 +30,7 @@ before(async () => {
   });
   await b.goto(server.url);
   // The installed clock still runs on with real time; paused, it moves only frame by frame.
-  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+  await page.clock.pauseAt(CLOCK_PAUSE);
   await b.frames(5);
 });
 after(async () => {
