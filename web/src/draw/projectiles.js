@@ -310,7 +310,6 @@ export function drawTrail(p) {
   const g = S.g;
   g.save();
   g.strokeStyle = p.col || TRAIL[p.kind] || '#ffffff';
-  g.lineCap = 'round';
   for (let i = 1; i < n; i++) {
     const k = i / n;
     g.globalAlpha = 0.5 * k;
