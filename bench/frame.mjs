@@ -129,6 +129,7 @@ try {
     if (samples.length < 10) throw new Error(`${id}: only ${samples.length} frames recorded`);
     every.push(...samples);
     const shots = await page.evaluate(() => window.MH_PROBE.S.shots);
+    if (!(await page.evaluate(() => !!window.MH_PROBE.S.photo))) throw new Error(`${id}: the photo was lost`);
     results[id] = {
       frames: samples.length,
       shots,

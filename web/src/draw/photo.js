@@ -45,10 +45,12 @@ export function treatedPhoto(photo) {
   const c = document.createElement('canvas');
   c.width = Math.max(1, Math.round(pw * k));
   c.height = Math.max(1, Math.round(ph * k));
-  const g = c.getContext('2d', { willReadFrequently: true });
+  // Read back only without a canvas filter; a copy that is never read stays on the GPU.
+  const byHand = !canvasFilterWorks();
+  const g = c.getContext('2d', byHand ? { willReadFrequently: true } : undefined);
   let img = c;
   try {
-    if (canvasFilterWorks()) {
+    if (!byHand) {
       g.filter = PHOTO_FILTER;
       g.drawImage(photo, 0, 0, c.width, c.height);
       g.filter = 'none';
