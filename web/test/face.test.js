@@ -52,6 +52,8 @@ describe('speech bubble', () => {
     near(bubbleSecs('x'.repeat(21)), 1.5, '21 characters');
     near(bubbleSecs('x'.repeat(22)), 1.54, '22 characters');
     near(bubbleSecs('x'.repeat(40)), 2.8, '40 characters');
+    near(bubbleSecs('x'.repeat(20) + '😵'), 1.5, 'an emoji counts as one character');
+    near(bubbleSecs('😵'.repeat(30)), 2.1, '30 emoji');
   });
 
   test('grows in over 0.15 s and fades over the last 0.3 s', () => {

@@ -30,7 +30,7 @@ export function markK() {
 export const targetTop = (tg) => tg.y - (tg.kind === 'circle' ? tg.r : tg.h / 2);
 
 /** How long a line stays up: 0.07 s a character, at least 1.5 s. */
-export const bubbleSecs = (text) => Math.max(1.5, 0.07 * String(text).length);
+export const bubbleSecs = (text) => Math.max(1.5, 0.07 * Array.from(String(text)).length);
 
 // Face size per scene, as a share of the target's radius, width or shorter side.
 const FACE = {
