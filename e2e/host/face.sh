@@ -2,7 +2,7 @@
 # The target's face in the real game window under Xvfb: a round in the Archery Range shows the
 # cartoon face on the boss and the greeting in its speech bubble; a real drag in the Dart Room
 # puts a dart through the centre, and the board goes dizzy, with stars circling above it and a
-# line in the bubble.
+# line in the bubble; a tomato thrown at the cut-out leaves its splat there.
 #   e2e/host/face.sh [build-dir]
 # Prints "N passed, M failed" as its last line; exits non-zero on any failure. The captures stay
 # in <build-dir>/host-test-face/.
@@ -54,6 +54,7 @@ fi
 # board: centre (640, 288), radius 192, its top at 96; the dart leaves from (640, 736).
 CARD_BTN=(640 463)
 DARTS_BTN=(325 654)
+TOMATO_BTN=(955 654)
 AWAY=(300 300)
 
 shot() { import -window "$win" "$out/$1.png"; }
@@ -135,10 +136,26 @@ if [ $stars -gt 0 ]; then
   # The bubble grows in over 0.15 s and the dizzy face shows from the frame after the hit on.
   sleep 0.3
   shot darts
-  bb=$(count darts "880 60 200 10" 8 '#fffaf0')
+  bb=$(count darts "880 140 200 10" 8 '#fffaf0')
   check "and a line in the bubble" "[ $bb -gt 1500 ]" "bubble pixels $bb"
   convert "$out/darts.png" -crop 640x420+320+0 +repage "$out/darts-face.png"
 fi
+
+# --- Tamatar: a tomato on the cut-out (home at 768, 352; 210 x 284) leaves a red splat ---------
+sleep 2 # the controls, hidden during the throw, come back
+click "${TOMATO_BTN[@]}"
+sleep 0.3
+click "${CARD_BTN[@]}"
+sleep 3.2
+xdotool mousemove --window "$win" --sync 800 280 mousedown 1
+for y in 270 260 250; do xdotool mousemove --window "$win" --sync 800 $y; done
+xdotool mouseup 1
+sleep 1.5 # the flight, and any burst of juice gone
+shot tomato
+# The hit moves the cut-out's home: look over the field above the ready tomato at the launch point.
+red=$(count tomato "1000 500 140 60" 14 '#c8261f')
+check "a tomato leaves its splat on the cut-out" "[ $red -gt 300 ]" "red pixels $red"
+convert "$out/tomato.png" -crop 1000x500+140+60 +repage "$out/tomato-field.png"
 
 "$closer" "$win"
 for _ in $(seq 1 50); do
