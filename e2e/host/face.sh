@@ -68,6 +68,16 @@ count() {
   echo $((w * h - ${differ%% *}))
 }
 
+# Pixels of capture $1 within the box "W H X Y" in the stars' gold: the vignette darkens them by
+# up to a tenth near the window's top, so this goes by the channels' ratios, which it keeps (and
+# which the HUD's gold, the board's cream and the bubble's white do not share).
+count_gold() {
+  local w h x y
+  read -r w h x y <<<"$2"
+  convert "$out/$1.png" -crop "${w}x${h}+${x}+${y}" +repage -alpha off \
+    -fx '(r > 0.35 && g > 0.84 * r && g < 0.95 * r && b < 0.6 * r) ? 1 : 0' -format '%[fx:int(mean*w*h+.5)]' info:
+}
+
 find_window() {
   local w
   for _ in $(seq 1 100); do
@@ -123,22 +133,25 @@ sleep 3.2 # past the greeting
 xdotool mousemove --window "$win" --sync 640 440 mousedown 1
 for y in 430 420 410 400; do xdotool mousemove --window "$win" --sync 640 $y; done
 xdotool mouseup 1
+# Captures first, as fast as they come, and only then the counting: the stars last 1.8 s.
+for i in $(seq 1 12); do shot "darts-$i"; done
 stars=0
-for i in $(seq 1 15); do
-  sleep 0.1
-  shot "darts-$i"
+for i in $(seq 1 12); do
   # The hit moves the board's home, so look along the whole band above where it can be.
-  s=$(count "darts-$i" "780 130 250 10" 10 '#ffe36e')
-  [ "$s" -gt 60 ] && { stars=$i; break; }
+  s=$(count_gold "darts-$i" "780 140 250 0")
+  [ "$s" -gt 30 ] && { stars=$i; break; }
 done
 check "a centre hit puts dizzy stars above the board" "[ $stars -gt 0 ]" "star pixels $s"
 if [ $stars -gt 0 ]; then
-  # The bubble grows in over 0.15 s and the dizzy face shows from the frame after the hit on.
-  sleep 0.3
-  shot darts
-  bb=$(count darts "880 140 200 10" 8 '#fffaf0')
-  check "and a line in the bubble" "[ $bb -gt 1500 ]" "bubble pixels $bb"
-  convert "$out/darts.png" -crop 640x420+320+0 +repage "$out/darts-face.png"
+  # The bubble grows in over its first 0.15 s: the frame of the hit may show it half grown.
+  bubble=0
+  for i in $(seq "$stars" $((stars + 2))); do
+    [ -e "$out/darts-$i.png" ] || break
+    bb=$(count "darts-$i" "880 140 200 10" 8 '#fffaf0')
+    [ "$bb" -gt 1500 ] && { bubble=$i; break; }
+  done
+  check "and a line in the bubble" "[ $bubble -gt 0 ]" "bubble pixels $bb"
+  [ $bubble -gt 0 ] && convert "$out/darts-$bubble.png" -crop 640x420+320+0 +repage "$out/darts-face.png"
 fi
 
 # --- Tamatar: a tomato on the cut-out (home at 768, 352; 210 x 284) leaves a red splat ---------
