@@ -167,5 +167,16 @@ describe('hit marks', () => {
       matchReference(await shotOfTarget(), `marks-${type}`);
     });
   }
+  test("the keeper's own face, wincing, with a plaster", async () => {
+    await roundIn('Penalty');
+    await setFace({ mood: 'ouch' });
+    await page.evaluate(() => {
+      const { S } = window.MH_PROBE;
+      S.marks.length = 0;
+      S.marks.push({ type: 'bandage', col: null, drip: 0, lx: 0.3 * S.tg.r, ly: -0.2 * S.tg.r, rot: 0.3, s: 1, seed: 4 });
+    });
+    await b.frames(2);
+    matchReference(await shotOfTarget(), 'face-keeper-ouch');
+  });
   after(() => assert.deepEqual(b.unexpectedErrors(['vo.js']), []));
 });
