@@ -10,11 +10,9 @@ function disc(g, x, y, r) {
   g.arc(x, y, r, 0, TAU);
 }
 
-/** A splat outline with `spikes` lobes of radius about r, filled with col. */
-export function blob(m, r, col, spikes) {
-  const g = S.g;
+// Adds the splat outline of blob() to the current path.
+function blobPath(g, m, r, spikes) {
   const n = 2 * spikes;
-  g.beginPath();
   for (let i = 0; i <= n; i++) {
     const a = (i * Math.PI) / spikes;
     const rr = i % 2 === 0 ? r * (1 + 0.25 * Math.sin(7 * m.seed + 3 * i)) : r * (0.72 + 0.2 * Math.sin(5 * m.seed + i));
@@ -22,23 +20,35 @@ export function blob(m, r, col, spikes) {
     else g.lineTo(rr * Math.cos(a), rr * Math.sin(a));
   }
   g.closePath();
+}
+
+/** A splat outline with `spikes` lobes of radius about r, filled with col. */
+export function blob(m, r, col, spikes) {
+  const g = S.g;
+  g.beginPath();
+  blobPath(g, m, r, spikes);
   g.fillStyle = col;
   g.fill();
+}
+
+// Adds the three drips of drawDrips() to the current path.
+function dripsPath(g, m) {
+  const K = markK();
+  for (let i = 0; i < 3; i++) {
+    const x = (i - 1) * 7 * K + 4 * K * Math.sin(3 * m.seed + i);
+    const len = m.drip * (0.5 + 0.5 * Math.abs(Math.sin(m.seed + 2 * i)));
+    g.rect(x - 1.6 * K, 4 * K, 3.2 * K, len);
+    disc(g, x, 4 * K + len, 2.6 * K);
+  }
 }
 
 /** Three drips running down from the mark, each with a bead at its end; scaled by markK alone. */
 export function drawDrips(m, col) {
   const g = S.g;
-  const K = markK();
+  g.beginPath();
+  dripsPath(g, m);
   g.fillStyle = col;
-  for (let i = 0; i < 3; i++) {
-    const x = (i - 1) * 7 * K + 4 * K * Math.sin(3 * m.seed + i);
-    const len = m.drip * (0.5 + 0.5 * Math.abs(Math.sin(m.seed + 2 * i)));
-    g.fillRect(x - 1.6 * K, 4 * K, 3.2 * K, len);
-    g.beginPath();
-    g.arc(x, 4 * K + len, 2.6 * K, 0, TAU);
-    g.fill();
-  }
+  g.fill();
 }
 
 // One plaster along the x axis: a pill with a pad across its middle and four vent holes.
@@ -96,10 +106,16 @@ export function drawSplat(m) {
   g.fill();
 }
 
+// Drips, blot and specks are one path in one colour, filled once: the whole mark is at 0.9
+// opacity without any part showing darker where it overlaps another. The drips are added before
+// the turn, so they run straight down the target.
 function holi(g, m, k) {
-  const col = m.col || '#ff3d8b';
-  blob(m, 15 * k, col, 9);
+  g.globalAlpha *= 0.9;
+  g.fillStyle = m.col || '#ff3d8b';
   g.beginPath();
+  dripsPath(g, m);
+  g.rotate(m.rot);
+  blobPath(g, m, 15 * k, 9);
   for (let i = 0; i < 7; i++) {
     const a = m.seed + 0.9 * i;
     const d = (20 + ((5 * i) % 9)) * k;
@@ -197,9 +213,6 @@ export function drawMark(m) {
   g.save();
   switch (m.type) {
     case 'holi':
-      g.globalAlpha *= 0.9;
-      drawDrips(m, m.col || '#ff3d8b');
-      g.rotate(m.rot);
       holi(g, m, k);
       break;
     case 'egg':
