@@ -2,6 +2,8 @@
 // dizzy stars and the speech bubble, and every kind of hit mark on its own scene's target.
 // The face record and the marks are set through MH_PROBE.S, so each frame shows one known state;
 // the backdrops and stage props are switched off in the page so only the target is compared.
+// Run the file whole: each scene's round starts from the state the earlier tests left (the random
+// sequence, the clock), so a single test picked out by name may draw its target a pixel apart.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, matchReference, startServer } from './lib/index.js';
