@@ -69,6 +69,8 @@ test-window:
 	e2e/host/sound.sh $(BUILD)
 	e2e/host/effects-window.sh $(BUILD)
 	e2e/host/scenery.sh $(BUILD)
+	e2e/host/target.sh $(BUILD)
+	e2e/host/face.sh $(BUILD)
 
 test-wine:
 	e2e/wine/run.sh $(BUILD) $(BUILD_WIN)

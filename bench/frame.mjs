@@ -1,5 +1,6 @@
-// Script time per frame of the game loop during a busy scripted round, in headless Chromium at
-// 1280 x 800 on the real clock. The page records, per frame, the time of its whole frame callback
+// Script time per frame of the game loop during a busy scripted round in each of the ten scenes,
+// with the sample portrait as the photo and the target at its peak load (ten marks, 24 stuck
+// items, 12 pieces of debris, kept topped up), in headless Chromium at 1280 x 800 on the real clock. The page records, per frame, the time of its whole frame callback
 // and of its updates (everything but drawing) when the global MH_METER exists before it loads.
 //   node bench/frame.mjs [--secs N] [--scenes darts,holi,...] [--json out.json]
 // Reports median and 95th percentile in ms and as a share of the 16.7 ms budget of a 60 Hz frame.
@@ -17,16 +18,47 @@ const BUDGET = 1000 / 60;
 const W = 1280;
 const H = 800;
 
-// Scene button label, launch point and target home as fractions of the window (the layout's).
+// Scene button labels; launch point and target home are read from the page once a scene is set.
 const SCENES = {
-  archery: { short: 'Archery', origin: [0.1, 0.8], home: [0.72, 0.45] },
-  darts: { short: 'Darts', origin: [0.5, 0.92], home: [0.5, 0.36] },
-  football: { short: 'Penalty', origin: [0.5, 0.9], home: [0.5, 0.4] },
-  holi: { short: 'Holi', origin: [0.12, 0.85], home: [0.7, 0.42] },
-  chappal: { short: 'Chappal', origin: [0.12, 0.85], home: [0.68, 0.5] },
-  tomato: { short: 'Tamatar', origin: [0.5, 0.92], home: [0.6, 0.44] },
+  archery: { short: 'Archery' },
+  darts: { short: 'Darts' },
+  football: { short: 'Penalty' },
+  snow: { short: 'Snow' },
+  rocks: { short: 'Quarry' },
+  knives: { short: 'Knives' },
+  holi: { short: 'Holi' },
+  chappal: { short: 'Chappal' },
+  tomato: { short: 'Tamatar' },
+  eggs: { short: 'Anda' },
 };
-const chosen = opt('scenes', 'archery,darts,football,holi,chappal,tomato').split(',');
+const chosen = opt('scenes', Object.keys(SCENES).join(',')).split(',');
+
+// The peak load kept on screen through each scene's run (topped up between throws): the photo,
+// ten hit marks, 24 stuck items and 12 pieces of debris, on top of what the throws themselves add.
+function topUp() {
+  const S = window.MH_PROBE.S;
+  const { sc, tg, W, H } = S;
+  const MARK = { snow: 'splat', holi: 'holi', tomato: 'tomato', chappal: 'chappal', eggs: 'egg' };
+  const half = tg.kind === 'circle' ? tg.r : Math.min(tg.w, tg.h) / 2;
+  const spot = (i, n) => {
+    const a = (i * 2.4) % (2 * Math.PI);
+    const d = half * (0.2 + (0.6 * (i % n)) / n);
+    return [d * Math.cos(a), d * Math.sin(a)];
+  };
+  for (let i = S.marks.length; i < 10; i++) {
+    const [lx, ly] = spot(i, 10);
+    S.marks.push({ type: MARK[sc.id] || 'bandage', col: sc.id === 'holi' ? '#2f7bff' : null, drip: 0, lx, ly, rot: 0.3 * (i - 5), s: 1, seed: i + 0.5 });
+  }
+  for (let i = S.stuck.length; i < 24; i++) {
+    const [lx, ly] = spot(i + 3, 24);
+    S.stuck.push({ kind: sc.kind, lx, ly, rot: -0.2 + 0.05 * i, wob: i % 3 ? 0 : 1 });
+  }
+  const ground = (sc.gy || sc.floor || 0.9) * H;
+  const lying = sc.id === 'tomato' || sc.id === 'holi' ? 'puddle' : sc.id === 'eggs' ? 'eggpuddle' : sc.kind;
+  for (let i = 0; S.grounded.length < 12; i++) {
+    S.grounded.push({ kind: lying, col: sc.id === 'holi' ? '#18c964' : '#c8261f', brown: i % 2 === 1, x: ((i * 0.37 + 0.1) % 0.9) * W + 40, y: ground, rot: 0.4 + 0.1 * i, life: 1 - 0.08 * i });
+  }
+}
 
 const pct = (sorted, q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
 function summary(values) {
@@ -41,7 +73,7 @@ const b = await launch({ seed: 11, viewport: { width: W, height: H } });
 const { page } = b;
 await b.context.addInitScript(() => {
   window.MH_METER = {};
-  window.MH_PROBE = {}; // read only: how busy the round is
+  window.MH_PROBE = {}; // how busy the round is, and the peak load topped up between throws
 });
 
 const results = {};
@@ -50,12 +82,14 @@ try {
   await b.goto(server.url);
   await b.frames(30);
 
+  // The sample portrait is the photo for the whole run.
+  await page.click('#sample');
+  await page.waitForFunction(() => !!window.MH_PROBE.S.photo);
+
   // A deterministic spread of release points around the target, some short, some long.
   let k = 0;
-  const releasePoint = (sc) => {
+  const releasePoint = ({ ox, oy, tx, ty }) => {
     k += 1;
-    const [ox, oy] = [sc.origin[0] * W, sc.origin[1] * H];
-    const [tx, ty] = [sc.home[0] * W, sc.home[1] * H];
     const f = 0.55 + 0.1 * (k % 5); // fraction of the way to the target
     const j = ((k * 37) % 11) - 5; // a few px either side
     return [ox + (tx - ox) * f + 6 * j, oy + (ty - oy) * f - 4 * j];
@@ -69,6 +103,11 @@ try {
     else await button.press('Enter');
     await page.click('#ovBtn');
     await b.frames(30);
+    const geo = await page.evaluate(() => {
+      const S = window.MH_PROBE.S;
+      return { ox: S.ORG.x, oy: S.ORG.y, tx: S.tg.bx, ty: S.tg.by };
+    });
+    await page.evaluate(topUp);
     await page.evaluate(() => {
       window.MH_METER.samples.length = 0;
     });
@@ -76,8 +115,9 @@ try {
     const end = Date.now() + SECS * 1000;
     const inFlight = [];
     while (Date.now() < end) {
+      await page.evaluate(topUp);
       inFlight.push(await page.evaluate(() => window.MH_PROBE.S.proj.length));
-      const [x, y] = releasePoint(sc);
+      const [x, y] = releasePoint(geo);
       // Only the release point counts; the press starts on open play field, clear of the panels.
       await page.mouse.move(x - 20, y + 20);
       await page.mouse.down();
@@ -89,6 +129,7 @@ try {
     if (samples.length < 10) throw new Error(`${id}: only ${samples.length} frames recorded`);
     every.push(...samples);
     const shots = await page.evaluate(() => window.MH_PROBE.S.shots);
+    if (!(await page.evaluate(() => !!window.MH_PROBE.S.photo))) throw new Error(`${id}: the photo was lost`);
     results[id] = {
       frames: samples.length,
       shots,

@@ -9,7 +9,7 @@ import { Lx } from './phrases.js';
 import { popBalloon } from './balloons.js';
 import { sfx } from '../audio/sfx.js';
 import { comment } from '../audio/commentary.js';
-import { setMood, say, markK } from '../draw/face.js';
+import { setMood, say, markK } from './face.js';
 import { burstAt, confetti, gulal } from './effects.js';
 import { GL } from '../gl/index.js';
 import { updateHud } from '../ui/hud.js';

@@ -6,7 +6,7 @@ import { load, save } from './storage.js';
 import { layoutScene, resetExtras } from './layout.js';
 import { comment } from '../audio/commentary.js';
 import { sfx } from '../audio/sfx.js';
-import { say } from '../draw/face.js';
+import { say } from './face.js';
 import { confetti } from './effects.js';
 import { updateHud, showOverlay, showStars, hideOverlay } from '../ui/hud.js';
 

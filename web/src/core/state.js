@@ -45,7 +45,7 @@ export function newProjectile(fields) {
   };
 }
 
-/** A fresh face record (its drawing and timers live in draw/face.js). */
+/** A fresh face record (its rules live in core/face.js, its drawing in draw/face.js). */
 export function newFace() {
   return {
     mood: 'idle', // idle, ouch, dizzy or smug

@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# The target's face in the real game window under Xvfb: a round in the Archery Range shows the
+# cartoon face on the boss and the greeting in its speech bubble; a real drag in the Dart Room
+# puts a dart through the centre, and the board goes dizzy, with stars circling above it and a
+# line in the bubble; a tomato thrown at the cut-out leaves its splat there.
+#   e2e/host/face.sh [build-dir]
+# Prints "N passed, M failed" as its last line; exits non-zero on any failure. The captures stay
+# in <build-dir>/host-test-face/.
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=${1:-build}
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+
+if [ -z "${MH_UNDER_XVFB:-}" ]; then
+  exec env MH_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "$0" "$build"
+fi
+
+game="$build/moodhurl"
+closer="$build/host/x-close-window"
+out="$build/host-test-face"
+rm -rf "$out"
+mkdir -p "$out"
+work=$(mktemp -d "${TMPDIR:-/tmp}/moodhurl-face-XXXXXX")
+export XDG_CONFIG_HOME="$work/config"
+mkdir -p "$XDG_CONFIG_HOME"
+
+passed=0
+failed=0
+pass() { passed=$((passed + 1)); echo "ok - $1"; }
+fail() { failed=$((failed + 1)); echo "not ok - $1"; }
+check() { if eval "$2"; then pass "$1"; else fail "$1${3:+: $3}"; fi; }
+finish() {
+  [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null
+  rm -rf "$work"
+  echo "$passed passed, $failed failed"
+  trap - EXIT
+  [ "$failed" -eq 0 ] && exit 0
+  exit 1
+}
+trap finish EXIT
+
+for f in "$game" "$closer"; do
+  if [ ! -x "$f" ]; then fail "$f is missing: run make build"; exit; fi
+done
+run_game=("$game")
+if unshare -n sh -c 'ip link set lo up' 2>/dev/null; then
+  run_game=(unshare -n sh -c 'ip link set lo up && exec "$0"' "$game")
+fi
+
+# Client-area positions at 1280 x 800. The archery boss: centre (922, 360), radius 68, face size
+# 0.75·68 = 51, so its eyes sit about 21 px above the centre; it bobs by a few pixels. The dart
+# board: centre (640, 288), radius 192, its top at 96; the dart leaves from (640, 736).
+CARD_BTN=(640 463)
+DARTS_BTN=(325 654)
+TOMATO_BTN=(955 654)
+AWAY=(300 300)
+
+shot() { import -window "$win" "$out/$1.png"; }
+# Pixels of capture $1 within the box "W H X Y" that are within $3 % of colour $4.
+count() {
+  local w h x y differ
+  read -r w h x y <<<"$2"
+  convert "$out/$1.png" -crop "${w}x${h}+${x}+${y}" +repage -alpha off "$out/crop.png"
+  convert -size "${w}x${h}" "xc:$4" "$out/flat.png"
+  differ=$(compare -metric AE -fuzz "$3%" "$out/crop.png" "$out/flat.png" null: 2>&1)
+  echo $((w * h - ${differ%% *}))
+}
+
+# Pixels of capture $1 within the box "W H X Y" in the stars' gold: the vignette darkens them by
+# up to a tenth near the window's top, so this goes by the channels' ratios, which it keeps (and
+# which the HUD's gold, the board's cream and the bubble's white do not share).
+count_gold() {
+  local w h x y
+  read -r w h x y <<<"$2"
+  convert "$out/$1.png" -crop "${w}x${h}+${x}+${y}" +repage -alpha off \
+    -fx '(r > 0.35 && g > 0.84 * r && g < 0.95 * r && b < 0.6 * r) ? 1 : 0' -format '%[fx:int(mean*w*h+.5)]' info:
+}
+
+find_window() {
+  local w
+  for _ in $(seq 1 100); do
+    for w in $(xdotool search --onlyvisible --name '^Moodhurl$' 2>/dev/null); do
+      if xwininfo -id "$w" 2>/dev/null | grep -q 'Width: 1280'; then echo "$w"; return 0; fi
+    done
+    sleep 0.2
+  done
+  return 1
+}
+click() { xdotool mousemove --window "$win" --sync "$1" "$2" click 1; xdotool mousemove --window "$win" --sync "${AWAY[@]}"; }
+
+"${run_game[@]}" >"$out/game.log" 2>&1 &
+game_pid=$!
+win=$(find_window) || { fail "the game window did not appear"; exit; }
+
+up=1
+for _ in $(seq 1 100); do
+  shot probe
+  n=$(count probe "40 10 620 450" 12 '#e7b96a')
+  if [ "${n:-0}" -gt 100 ]; then up=0; break; fi
+  sleep 0.2
+done
+check "the page is drawn" "[ $up = 0 ]"
+
+# --- Archery: the face on the boss and the greeting above it ------------------------------------
+click "${CARD_BTN[@]}"
+face=0
+bubble=0
+# The greeting comes 1.3 s into the round and stays at least 1.5 s.
+for i in $(seq 1 40); do
+  sleep 0.1
+  shot "archery-$i"
+  # White eyeballs and ink (pupils, outlines, smile) in the box of the face's upper half.
+  w=$(count "archery-$i" "70 36 887 322" 8 '#ffffff')
+  k=$(count "archery-$i" "70 60 887 322" 10 '#1a1220')
+  [ "$w" -gt 150 ] && [ "$k" -gt 60 ] && face=$i
+  # The bubble's body, 26 px above the boss's top (292) and a little right of its centre; the
+  # vignette darkens it a little.
+  bb=$(count "archery-$i" "140 30 872 251" 8 '#fffaf0')
+  [ "$bb" -gt 1500 ] && { bubble=$i; break; }
+done
+check "the cartoon face is drawn on the boss (white eyes, ink lines)" "[ $face -gt 0 ]" "white $w, ink $k"
+check "the greeting shows in a speech bubble above the boss" "[ $bubble -gt 0 ]" "bubble pixels $bb"
+[ $bubble -gt 0 ] && cp "$out/archery-$bubble.png" "$out/archery.png"
+[ $bubble -gt 0 ] && convert "$out/archery.png" -crop 320x300+760+200 +repage "$out/archery-face.png"
+
+# --- Darts: a dart through the centre makes the board dizzy --------------------------------------
+click "${DARTS_BTN[@]}"
+sleep 0.3
+click "${CARD_BTN[@]}"
+sleep 3.2 # past the greeting
+xdotool mousemove --window "$win" --sync 640 440 mousedown 1
+for y in 430 420 410 400; do xdotool mousemove --window "$win" --sync 640 $y; done
+xdotool mouseup 1
+# Captures first, as fast as they come, and only then the counting: the stars last 1.8 s.
+for i in $(seq 1 12); do shot "darts-$i"; done
+stars=0
+for i in $(seq 1 12); do
+  # The hit moves the board's home, so look along the whole band above where it can be.
+  s=$(count_gold "darts-$i" "780 140 250 0")
+  [ "$s" -gt 30 ] && { stars=$i; break; }
+done
+check "a centre hit puts dizzy stars above the board" "[ $stars -gt 0 ]" "star pixels $s"
+if [ $stars -gt 0 ]; then
+  # The bubble grows in over its first 0.15 s: the frame of the hit may show it half grown.
+  bubble=0
+  for i in $(seq "$stars" $((stars + 2))); do
+    [ -e "$out/darts-$i.png" ] || break
+    bb=$(count "darts-$i" "880 140 200 10" 8 '#fffaf0')
+    [ "$bb" -gt 1500 ] && { bubble=$i; break; }
+  done
+  check "and a line in the bubble" "[ $bubble -gt 0 ]" "bubble pixels $bb"
+  [ $bubble -gt 0 ] && convert "$out/darts-$bubble.png" -crop 640x420+320+0 +repage "$out/darts-face.png"
+fi
+
+# --- Tamatar: a tomato on the cut-out (home at 768, 352; 210 x 284) leaves a red splat ---------
+sleep 2 # the controls, hidden during the throw, come back
+click "${TOMATO_BTN[@]}"
+sleep 0.3
+click "${CARD_BTN[@]}"
+sleep 3.2
+xdotool mousemove --window "$win" --sync 800 280 mousedown 1
+for y in 270 260 250; do xdotool mousemove --window "$win" --sync 800 $y; done
+xdotool mouseup 1
+sleep 1.5 # the flight, and any burst of juice gone
+shot tomato
+# The hit moves the cut-out's home: look over the field above the ready tomato at the launch point.
+red=$(count tomato "1000 500 140 60" 14 '#c8261f')
+check "a tomato leaves its splat on the cut-out" "[ $red -gt 300 ]" "red pixels $red"
+convert "$out/tomato.png" -crop 1000x500+140+60 +repage "$out/tomato-field.png"
+
+"$closer" "$win"
+for _ in $(seq 1 50); do
+  kill -0 "$game_pid" 2>/dev/null || break
+  sleep 0.2
+done
+kill -0 "$game_pid" 2>/dev/null && kill "$game_pid"
+wait "$game_pid" 2>/dev/null
+game_pid=
