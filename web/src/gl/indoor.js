@@ -136,7 +136,6 @@ export function football() {
     0.8,
   );
   stars.material.fog = false;
-  E.scene.add(stars);
 
   floorPlane(160, 260, lit({ map: ctex('pitch', 1024, 1024, paintPitch) }), 0, 0, -60);
 
@@ -180,6 +179,7 @@ export function football() {
     }),
   );
   crowd.frustumCulled = false;
+  crowd.name = 'crowd';
   E.scene.add(crowd);
 
   const mastGeo = new T.CylinderGeometry(0.7, 1.1, 34, 8);
@@ -201,6 +201,8 @@ export function football() {
     const cone = new T.Mesh(coneGeo, coneMat);
     cone.position.set(-11 * sx, 15, 12);
     cone.rotation.z = 0.3 * sx;
+    head.name = 'lampHead';
+    g.name = 'tower';
     g.add(mast, head, glare, cone);
     E.scene.add(g);
     return { g, sx };
@@ -211,7 +213,6 @@ export function football() {
     const f = glow(0xffffff, 3.4, 0);
     f.userData.o = 0;
     f.visible = false;
-    E.scene.add(f);
     flashes.push(f);
   }
 
@@ -318,8 +319,11 @@ export function darts() {
 
   const sign = wall(14, 4.4, flat({ map: tex('neon'), transparent: true, depthWrite: false }), 0, 14, -17.8);
   const signGlow = glow(0xff2f8f, 26, 0.5);
+  sign.name = 'sign';
   signGlow.position.set(0, 14, -17.5);
-  E.scene.add(signGlow);
+  // Only half a unit before the wall, the camera-facing sprite would be cut by it into a hard-edged
+  // rectangle: the glow is drawn without the depth test.
+  signGlow.material.depthTest = false;
 
   const cordGeo = new T.CylinderGeometry(0.06, 0.06, 7, 6);
   const cordMat = flat({ color: 0x0a0603 });
@@ -339,6 +343,7 @@ export function darts() {
     bulb.position.y = -8.1;
     const cone = new T.Mesh(coneGeo, coneMat);
     cone.position.y = -14.4;
+    g.name = 'lamp';
     g.add(cord, shade, bulb, cone);
     point(0xffc27a, 1.1, 45, 0, -8.6, 0, g);
     E.scene.add(g);
@@ -348,7 +353,7 @@ export function darts() {
 
   const NM = 110;
   const motes = field(NM, () => [rnd(-14, 14), rnd(2, 16), rnd(-16, 8)], 0xffdca0, 0.4, 0.6);
-  E.scene.add(motes);
+  motes.name = 'motes';
 
   let flicker = 0;
 
@@ -432,13 +437,12 @@ export function knives() {
   const flames = FLAMES.map(([c, size, y], i) => {
     const f = glow(c, size, 0.95);
     f.position.set(-9, y, -16.6);
-    E.scene.add(f);
     return { f, size, y, i };
   });
   const fire = point(0xff8a3a, 1.7, 60, -9, 3.4, -15);
   const NE = 46;
   const embers = field(NE, () => [-9 + rnd(-1.5, 1.5), rnd(2, 12), -16.8 + rnd(-0.6, 0.6)], 0xffa040, 0.35, 0.9);
-  E.scene.add(embers);
+  embers.name = 'embers';
 
   wall(6, 8, flat({ map: ctex('night', 64, 128, paintNight) }), 8, 8, -19.9);
   mk(box(6.6, 0.5, 0.6), dark, 8, 12.2, -19.6);

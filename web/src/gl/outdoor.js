@@ -23,7 +23,6 @@ function orb(haloCol, haloSize, haloOp, coreCol, coreSize, at) {
   halo.position.set(at[0], at[1], at[2]);
   const core = glow(coreCol, coreSize, 1);
   core.position.set(at[0], at[1], at[2]);
-  E.scene.add(halo, core);
   return halo;
 }
 
@@ -42,7 +41,6 @@ function ridge(z, amp, s, shape, col) {
     (x, lz, h) => col(h, amp),
   );
   m.position.set(0, -2, z);
-  E.scene.add(m);
   return m;
 }
 
@@ -50,8 +48,13 @@ function ridge(z, amp, s, shape, col) {
 function ground(gh, col) {
   const m = terrain(520, 420, 90, 70, (x, z) => gh(x, z - 110), (x, z, h) => col(x, z - 110, h));
   m.position.set(0, 0, -110);
-  E.scene.add(m);
   return m;
+}
+
+/** Names a puff pool's sprites 'puff', so that a look at the scene can count them. */
+function named(pool) {
+  for (const p of pool.list) p.sp.name = 'puff';
+  return pool;
 }
 
 /** Positions of a point cloud made by `field`, and a marker that they changed this frame. */
@@ -96,9 +99,7 @@ export function archery() {
     return [0.13 + 0.17 * n + 0.004 * h, 0.21 + 0.15 * n, 0.08 + 0.05 * n];
   });
 
-  E.scene.add(
-    forest(110, gh, -130, 130, -260, -30, (x, z) => Math.abs(x) < 16 && z > -100, [0x1a2a1c, 0x213524, 0x2a4228], 0.8, 2.0),
-  );
+  forest(110, gh, -130, 130, -260, -30, (x, z) => Math.abs(x) < 16 && z > -100, [0x1a2a1c, 0x213524, 0x2a4228], 0.8, 2.0);
 
   const cloudMat = new T.SpriteMaterial({
     map: tex('puff'),
@@ -119,7 +120,7 @@ export function archery() {
 
   const N = 90;
   const flies = field(N, () => [rnd(-40, 40), rnd(0.6, 14), rnd(-70, 8)], 0xffc27a, 1.5, 0.95);
-  E.scene.add(flies);
+  flies.name = 'fireflies';
 
   return {
     up(t, dtf) {
@@ -210,21 +211,18 @@ export function snow() {
   const gh = (x, z) => sst(-25, -110, z) * 7 * (fbm(0.02 * x, 0.02 * z) - 0.2);
   ground(gh, (x, z) => mix([0.78, 0.86, 0.98], [0.97, 0.99, 1], fbm(0.05 * x, 0.05 * z)));
 
-  E.scene.add(
-    forest(120, gh, -150, 150, -240, -24, (x, z) => Math.abs(x) < 14 && z > -80, [0x143a3c, 0x1a4a46, 0xe6f0ff], 0.8, 2.0),
-  );
+  forest(120, gh, -150, 150, -240, -24, (x, z) => Math.abs(x) < 14 && z > -80, [0x143a3c, 0x1a4a46, 0xe6f0ff], 0.8, 2.0);
 
   for (let i = 0; i < 9; i++) {
     const c = glow(0xffb060, 4.5, 0.9);
     c.position.set(rnd(-60, 70), 2.6, rnd(-150, -100));
-    E.scene.add(c);
   }
 
   const N = 1400;
   const flakes = field(N, () => [rnd(-45, 45), rnd(0, 32), rnd(-70, 16)], 0xffffff, 0.55, 0.9);
-  E.scene.add(flakes);
+  flakes.name = 'flakes';
 
-  const puffs = puffPool(8, 0xffffff);
+  const puffs = named(puffPool(8, 0xffffff));
   let flurry = 0;
 
   return {
@@ -303,13 +301,12 @@ export function rocks() {
     },
   );
   canyon.position.set(0, 0, -120);
-  E.scene.add(canyon);
 
   // The boulders are one instanced mesh: one draw call for all eighteen.
   const NB = 18;
   const stones = new T.InstancedMesh(
     new T.DodecahedronGeometry(1),
-    new T.MeshLambertMaterial({ color: 0x6a3a28, flatShading: true }),
+    new T.MeshLambertMaterial({ color: 0x6a3a28 }),
     NB,
   );
   const o = new T.Object3D();
@@ -352,9 +349,9 @@ export function rocks() {
 
   const N = 200;
   const dust = field(N, () => [rnd(-30, 30), rnd(0.5, 25), rnd(-120, 10)], 0xffd9a8, 0.6, 0.5);
-  E.scene.add(dust);
+  dust.name = 'dust';
 
-  const puffs = puffPool(10, 0xb98a62);
+  const puffs = named(puffPool(10, 0xb98a62));
 
   return {
     up(t, dtf) {
