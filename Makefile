@@ -52,6 +52,7 @@ test-e2e:
 test-window:
 	e2e/host/run.sh $(BUILD)
 	e2e/host/settings-restart.sh $(BUILD)
+	e2e/host/gl.sh $(BUILD)
 
 test-wine:
 	e2e/wine/run.sh $(BUILD) $(BUILD_WIN)
