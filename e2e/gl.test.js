@@ -283,6 +283,44 @@ describe('graphics memory over scene switches', () => {
   });
 });
 
+describe('texture cache', () => {
+  test('all scenes together use every cached texture, and the board keeps its slogans apart', async () => {
+    await withGame({}, async (b, page) => {
+      for (const id of SPORT) {
+        await pickScene(page, id);
+        await b.step(1);
+      }
+      const got = await page.evaluate(() => {
+        const { TX } = window.MH_PROBE.GL;
+        const c = TX.get('board').image;
+        const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        // Per segment: pixels away from the ground colour in the 18 px after its divider (where
+        // the slogan before it would spill over) and in the slogan's own span.
+        const inked = (x0, x1) => {
+          let n = 0;
+          for (let y = 0; y < c.height; y++) {
+            for (let x = x0; x < x1; x++) {
+              const i = 4 * (y * c.width + x);
+              if (Math.abs(d[i] - 0x0a) + Math.abs(d[i + 1] - 0x10) + Math.abs(d[i + 2] - 0x20) > 24) n++;
+            }
+          }
+          return n;
+        };
+        const segs = [0, 1, 2, 3].map((k) => ({ margin: inked(256 * k + 2, 256 * k + 18), text: inked(256 * k + 20, 256 * k + 236) }));
+        return { keys: [...TX.keys()].sort(), size: [c.width, c.height], segs };
+      });
+      for (const key of ['glow', 'puff', 'wood', 'parq', 'log', 'stone', 'rug', 'neon', 'board', 'aurora', 'pitch', 'night']) {
+        assert.ok(got.keys.includes(key), `${key} in ${got.keys}`);
+      }
+      assert.deepEqual(got.size, [1024, 64]);
+      for (const [k, s] of got.segs.entries()) {
+        assert.equal(s.margin, 0, `segment ${k}: nothing printed over its start`);
+        assert.ok(s.text > 500, `segment ${k} carries its slogan (${s.text} px)`);
+      }
+    });
+  });
+});
+
 describe('camera rig', () => {
   /** Steps n frames and reads the camera against its rig base. */
   const cam = async (b, n = 1) => {

@@ -1,6 +1,6 @@
 // The 3D backdrop behind the six sport scenes. The game never depends on it: without three.js,
 // without WebGL, or when a scene fails to build or draw, it stays off and the 2D backdrops show.
-import { E } from './builders.js';
+import { E, TX } from './builders.js';
 import * as eng from './engine.js';
 import { archery, rocks, snow } from './outdoor.js';
 import { darts, football, knives } from './indoor.js';
@@ -35,7 +35,8 @@ export const GL = {
   tilt: eng.tilt,
 };
 
-// Tests that define MH_PROBE before the page loads reach the engine state and the builder table.
+// Tests that define MH_PROBE before the page loads reach the engine state, the builder table and
+// the texture cache.
 if (typeof window !== 'undefined' && typeof window.MH_PROBE === 'object' && window.MH_PROBE) {
-  window.MH_PROBE.GL = { GL, E, B };
+  window.MH_PROBE.GL = { GL, E, B, TX };
 }

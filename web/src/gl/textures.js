@@ -195,7 +195,9 @@ function board(g, w, h) {
   g.textAlign = 'left';
   for (let i = 0; i < 4; i++) {
     g.fillStyle = BOARD_COLS[i];
-    g.fillText('RELEASE  \u2022  RELAX  \u2022  REPEAT', i * 256 + 20, h / 2);
+    // At 34 px the line is about twice a segment's width: held to the segment (20 px clear each
+    // side) so the four slogans read one after another instead of overprinting.
+    g.fillText('RELEASE  \u2022  RELAX  \u2022  REPEAT', i * 256 + 20, h / 2, 216);
     g.fillStyle = 'rgba(255,255,255,.08)';
     g.fillRect(i * 256, 0, 2, h);
   }
