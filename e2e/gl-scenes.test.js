@@ -150,7 +150,8 @@ describe('reference images of the backdrops', () => {
 
 /**
  * Rebuilds scene `id` from a fresh seed and runs `steps` in the page, synchronously: each step is
- * [frames, hit strength or 0, what to record after each frame]; resolves to the records.
+ * [frames, hit strength or 0, what to record after each frame, optional { wind, aim } set first];
+ * resolves to the records.
  */
 const drive = (page, id, steps) =>
   page.evaluate(
@@ -166,13 +167,21 @@ const drive = (page, id, steps) =>
           E.scene.traverse((o) => o.name === 'puff' && o.visible && n++);
           return n;
         },
+        flies: () => {
+          const a = E.scene.getObjectByName('fireflies').geometry.attributes.position.array;
+          let x = 0;
+          for (let i = 0; i < a.length; i += 3) x += a[i];
+          return x / (a.length / 3);
+        },
         bar: () => {
           const lamps = [];
           E.scene.traverse((o) => o.name === 'lamp' && lamps.push(o.rotation.z));
           return { lamps, dim: E.scene.getObjectByName('sign').material.opacity < 0.5 };
         },
       };
-      return steps.map(([frames, hit, what]) => {
+      return steps.map(([frames, hit, what, set]) => {
+        if (set && 'wind' in set) window.MH_PROBE.S.wind = set.wind;
+        if (set && 'aim' in set) GL.aiming(set.aim);
         if (hit) GL.hit(hit);
         const rec = [];
         for (let k = 0; k < frames; k++) {
@@ -217,6 +226,27 @@ describe('scene reactions', () => {
     assert.ok(fast > 3.6 && fast < 4, `fall speed x${fast.toFixed(2)} right after a hit`);
     assert.ok(slow < 1.3, `fall speed x${slow.toFixed(2)} 1.5 s after the hit`);
     assert.deepEqual(puffs, [0], 'the three puffs have faded');
+  });
+
+  test('the fireflies drift with the wind, and gather four times as strongly while the player aims', async () => {
+    const page = await fresh(SMALL);
+    await pickScene(page, 'archery');
+    const mean = (r) => r.reduce((x, y) => x + y, 0) / r.length;
+    // The swarm settles where the wind's push meets the pull toward the pointer's side (x = 0
+    // with the pointer centred): 10 units off with the wind at full strength, 2.5 while aiming.
+    const settled = async (wind, aim) => {
+      const [, r] = await drive(page, 'archery', [
+        [400, 0, null, { wind, aim }],
+        [100, 0, 'flies'],
+      ]);
+      return mean(r);
+    };
+    const right = await settled(1, false);
+    const left = await settled(-1, false);
+    const aiming = await settled(1, true);
+    assert.ok(right > 7 && right < 13, `wind to the right: the swarm's middle at x ${right.toFixed(1)}`);
+    assert.ok(left < -7 && left > -13, `wind to the left: at x ${left.toFixed(1)}`);
+    assert.ok(aiming > 1 && aiming < 4, `aiming with wind to the right: at x ${aiming.toFixed(1)}`);
   });
 
   test('quick hits in the quarry show at most ten dust puffs', async () => {
