@@ -28,8 +28,8 @@ function orb(haloCol, haloSize, haloOp, coreCol, coreSize, at) {
 
 /**
  * A far ridge strip at depth z: 1000 x 100 units, its height varying along x only and sloping down
- * toward the viewer to 12 % of the crest. `shape(x, s)` is the crest profile in [0, 1), `col(h)`
- * the vertex colour for height h.
+ * toward the viewer to 12 % of the crest. `shape(x, s)` is the crest height in amplitudes for
+ * seed s, `col(h, amp)` the vertex colour at height h.
  */
 function ridge(z, amp, s, shape, col) {
   const m = terrain(
