@@ -309,7 +309,7 @@ describe('texture cache', () => {
         const segs = [0, 1, 2, 3].map((k) => ({ margin: inked(256 * k + 2, 256 * k + 18), text: inked(256 * k + 20, 256 * k + 236) }));
         return { keys: [...TX.keys()].sort(), size: [c.width, c.height], segs };
       });
-      for (const key of ['glow', 'puff', 'wood', 'parq', 'log', 'stone', 'rug', 'neon', 'board', 'aurora', 'pitch', 'night']) {
+      for (const key of ['glow', 'puff', 'ray', 'wood', 'parq', 'log', 'stone', 'rug', 'neon', 'board', 'aurora', 'pitch', 'night']) {
         assert.ok(got.keys.includes(key), `${key} in ${got.keys}`);
       }
       assert.deepEqual(got.size, [1024, 64]);
