@@ -236,8 +236,8 @@ describe('scene reactions', () => {
     // with the pointer centred): 10 units off with the wind at full strength, 2.5 while aiming.
     const settled = async (wind, aim) => {
       const [, r] = await drive(page, 'archery', [
-        [400, 0, null, { wind, aim }],
-        [100, 0, 'flies'],
+        [300, 0, null, { wind, aim }],
+        [60, 0, 'flies'],
       ]);
       return mean(r);
     };
