@@ -432,6 +432,30 @@ describe('camera rig', () => {
   });
 });
 
+describe('randomness', () => {
+  test('building and drawing 3D scenes leaves the game\'s seeded draws alone', async () => {
+    // The same seeded session twice, 3D on and off: the winds drawn at each scene change (and
+    // the wander of each throw's wind) come out the same.
+    const seen = {};
+    for (const on of [true, false]) {
+      await withGame({ init: on ? [] : [() => localStorage.setItem('zt_3d', '0')] }, async (b, page) => {
+        assert.equal(await page.evaluate(() => window.MH_PROBE.GL.GL.on), on);
+        const winds = [];
+        for (const id of ['archery', 'rocks', 'snow', 'archery', 'football', 'archery']) {
+          await pickScene(page, id);
+          await b.step(30);
+          await page.evaluate(() => window.MH_PROBE.GL.GL.hit(1.6));
+          await b.step(30);
+          winds.push(await page.evaluate(() => window.MH_PROBE.S.wind));
+        }
+        seen[on] = winds;
+      });
+    }
+    assert.ok(seen.true.some((w) => w !== 0), 'the windy scenes drew winds');
+    assert.deepEqual(seen.true, seen.false);
+  });
+});
+
 describe('light-mode watch', () => {
   const state = (page) =>
     page.evaluate(() => {

@@ -13,16 +13,22 @@
 //   called before the engine places the camera.
 // - Read-only for builders: E.P (parallax target, x and y in [-1, 1]), E.ev.hit (1 right after a
 //   hit, decaying), E.ev.aim (the player aims), E.baseFov (degrees); S.W, S.H, S.wind from
-//   core/state.js. Randomness only through rnd/rand (core/random.js, re-exported here).
+//   core/state.js. Randomness only through the rnd/rand exported here: they draw from the
+//   backdrop's own stream in core/random.js (rndFx/randFx), so that building scenes and rendering
+//   frames never shifts the game's own seeded draws; the 3D backdrop being on or off then changes
+//   nothing in how a seeded round plays.
 // - Everything the utilities below make is added to E.scene at once; adding it to a group
 //   afterwards moves it there. Colours are 0xrrggbb numbers (or CSS strings, as three.js takes).
 // - Textures only through ctex/tex (cached for the page's life, never disposed); every geometry
 //   and material hanging in E.scene is disposed at the next switch, so builders keep no other
 //   graphics objects alive.
-import { rand, rnd } from '../core/random.js';
+import { randFx, rndFx } from '../core/random.js';
 import { TX, ctex, tex } from './textures.js';
 
-export { rand, rnd, TX, ctex, tex };
+// The 3D scenes draw from the backdrop's own stream (see core/random.js), under the usual names.
+export const rand = randFx;
+export const rnd = rndFx;
+export { randFx, rndFx, TX, ctex, tex };
 export { clamp, sst, lerp, mix, hsh, vn, fbm } from './noise.js';
 
 export const DEG = Math.PI / 180;

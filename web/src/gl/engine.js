@@ -1,7 +1,7 @@
 // The renderer, the camera rig and the scene lifecycle of the 3D backdrop. Every failure here is
 // caught and recorded in E.lastErr; the game then draws its 2D backdrop instead.
 import { S } from '../core/state.js';
-import { E, DEG, clamp, rand } from './builders.js';
+import { E, DEG, clamp, randFx } from './builders.js';
 
 const show = (v) => {
   if (E.glc) E.glc.style.display = v ? 'block' : 'none';
@@ -107,8 +107,8 @@ export function render(raw, t) {
     ev.shake *= Math.pow(0.88, dtf);
     if (E.cur.fit && E.gInfo) E.cur.fit(E.gInfo);
     const pr = cam._par;
-    const u1 = rand();
-    const u2 = rand();
+    const u1 = randFx();
+    const u2 = randFx();
     cam.position.set(
       cam._b.x + tl.x * 2.4 * pr + (u1 - 0.5) * ev.shake * 0.5 * pr,
       cam._b.y - tl.y * 1.0 * pr + (u2 - 0.5) * ev.shake * 0.4 * pr,

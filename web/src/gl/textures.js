@@ -1,6 +1,7 @@
 // Canvas-painted textures for the 3D scenes. Each key is painted once per page load and kept for
 // the page's whole life; every scene that asks for a key again gets the same texture object.
-import { rnd } from '../core/random.js';
+// Grain and stones draw from the backdrop's random stream, never the game's.
+import { rndFx as rnd } from '../core/random.js';
 
 /** The cache: key -> three.js canvas texture. */
 export const TX = new Map();
