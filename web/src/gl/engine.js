@@ -9,6 +9,21 @@ const show = (v) => {
 
 const fovFor = (w, h) => (w / h < 0.8 ? 70 : 55);
 
+/**
+ * Runs fn with Math.random drawing from the backdrop's stream. three.js takes a Math.random draw
+ * for the id of every object, geometry, material and texture it makes; in the page Math.random is
+ * also the game's generator, so without this, building a scene would shift the game's draws.
+ */
+function ownDraws(fn) {
+  const keep = Math.random;
+  Math.random = randFx;
+  try {
+    return fn();
+  } finally {
+    Math.random = keep;
+  }
+}
+
 /** Whether the browser gives a WebGL context at all, asked on a scratch canvas. */
 function probeWebGL() {
   const c = document.createElement('canvas');
@@ -28,9 +43,11 @@ export function init() {
     if (!probeWebGL()) throw new Error('WebGL is not available');
     const w = window.innerWidth;
     const h = window.innerHeight;
-    E.R = new THREE.WebGLRenderer({ canvas: E.glc, antialias: w > 700, powerPreference: 'high-performance' });
-    E.baseFov = fovFor(w, h);
-    E.cam = new THREE.PerspectiveCamera(E.baseFov, w / h, 0.5, 1200);
+    ownDraws(() => {
+      E.R = new THREE.WebGLRenderer({ canvas: E.glc, antialias: w > 700, powerPreference: 'high-performance' });
+      E.baseFov = fovFor(w, h);
+      E.cam = new THREE.PerspectiveCamera(E.baseFov, w / h, 0.5, 1200);
+    });
     E.ok = true;
   } catch (e) {
     E.ok = false;
@@ -69,7 +86,7 @@ export function set(id, build) {
     E.cur = null;
     E.on = false;
     if (!build) throw new Error('no 3d scene for ' + id);
-    E.cur = build();
+    E.cur = ownDraws(build);
     E.on = true;
   } catch (e) {
     E.on = false;
@@ -118,8 +135,10 @@ export function render(raw, t) {
     cam.fov += (fov - cam.fov) * 0.1 * dtf;
     cam.updateProjectionMatrix();
     cam.lookAt(cam._l);
-    E.cur.up(t, dtf);
-    E.R.render(E.scene, cam);
+    ownDraws(() => {
+      E.cur.up(t, dtf);
+      E.R.render(E.scene, cam);
+    });
   } catch (e) {
     E.on = false;
     E.lastErr = e;
@@ -133,7 +152,7 @@ export function hit(s) {
   E.ev.shake = Math.min(1.4, 0.6 * s);
   if (E.on && E.cur && E.cur.hit) {
     try {
-      E.cur.hit(s);
+      ownDraws(() => E.cur.hit(s));
     } catch (e) {
       E.lastErr = e;
     }
