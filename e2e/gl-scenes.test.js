@@ -13,27 +13,6 @@ const IDS = ['archery', 'darts', 'football', 'snow', 'rocks', 'knives'];
 const SETTLE_FRAMES = 90;
 const SHOT_T = 10_000;
 
-// Math.random as a seeded mulberry32 that the test can restart from a seed at any moment
-// (MH_RESEED), so that a scene built right after a restart does not depend on how much randomness
-// the rest of the page drew before.
-function reseedable() {
-  const gen = (seed) => {
-    let a = seed >>> 0;
-    return () => {
-      a = (a + 0x6d2b79f5) >>> 0;
-      let t = a;
-      t = Math.imul(t ^ (t >>> 15), t | 1);
-      t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-      return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-    };
-  };
-  let next = gen(11);
-  window.MH_RESEED = (seed) => {
-    next = gen(seed);
-  };
-  Math.random = () => next();
-}
-
 const BIG = { width: 1280, height: 800 };
 const MID = { width: 800, height: 500 }; // still wide enough for antialiasing
 const SMALL = { width: 640, height: 400 };
@@ -43,8 +22,7 @@ let server;
 let b;
 before(async () => {
   server = await startServer();
-  b = await launch({ clock: true, viewport: BIG, args: GL_ARGS });
-  await b.context.addInitScript(reseedable);
+  b = await launch({ seed: 11, clock: true, viewport: BIG, args: GL_ARGS });
   await b.context.addInitScript(() => {
     window.MH_PROBE = {};
   });
@@ -54,9 +32,16 @@ after(async () => {
   await server?.close();
 });
 
-/** The game freshly loaded in a window of `viewport`, three frames in. */
-async function fresh(viewport = BIG) {
+/**
+ * The game freshly loaded in a window of `viewport`, three frames in. With `own3D` false the saved
+ * 3D setting is off, so the page draws no 3D frame by itself: the backdrop's own random stream
+ * then stands where start-up left it whenever a test builds a scene and steps it frame by frame,
+ * and what that scene shows no longer hangs on how many frames the page drew while it loaded.
+ */
+async function fresh(viewport = BIG, own3D = true) {
   await b.page.setViewportSize(viewport);
+  await b.goto(server.url);
+  await b.page.evaluate((v) => localStorage.setItem('zt_3d', v), own3D ? '1' : '0');
   await b.goto(server.url);
   await b.frames(3);
   return b.page;
@@ -122,18 +107,17 @@ describe('every scene builds, draws and reacts to hits', () => {
 });
 
 describe('reference images of the backdrops', () => {
-  // The scene is rebuilt from a fresh seed and stepped through fixed timestamps in one task, then
-  // the backdrop canvas alone is read back in the task that drew it: nothing else the page does
-  // (its own randomness, the 2D play field, the controls) plays a part.
+  // With the page's own 3D drawing off, the scene is built and stepped through fixed timestamps in
+  // one task, then the backdrop canvas alone is read back in the task that drew it: nothing else
+  // the page does (its frames while loading, the 2D play field, the controls) plays a part.
   for (const id of IDS) {
     test(id, async () => {
-      const page = await fresh(MID);
+      const page = await fresh(MID, false);
       await pickScene(page, id);
       await b.frames(3);
       const url = await page.evaluate(
         ([n, t0]) => {
           const { GL, E } = window.MH_PROBE.GL;
-          window.MH_RESEED(21);
           window.MH_PROBE.S.wind = 0.6;
           GL.set(window.MH_PROBE.S.sc.id);
           for (let k = 0; k < n; k++) GL.render(1000 / 60, t0 + (k * 1000) / 60);
@@ -149,7 +133,7 @@ describe('reference images of the backdrops', () => {
 });
 
 /**
- * Rebuilds scene `id` from a fresh seed and runs `steps` in the page, synchronously: each step is
+ * Builds scene `id` and runs `steps` in the page, synchronously: each step is
  * [frames, hit strength or 0, what to record after each frame, optional { wind, aim } set first];
  * resolves to the records.
  */
@@ -157,7 +141,6 @@ const drive = (page, id, steps) =>
   page.evaluate(
     ([id, steps]) => {
       const { GL, E } = window.MH_PROBE.GL;
-      window.MH_RESEED(21);
       GL.set(id);
       let t = 10_000;
       const look = {
@@ -211,7 +194,7 @@ function meanDrop(a, b) {
 
 describe('scene reactions', () => {
   test('a hit in the snow makes the flakes fall four times as fast, settling within about a second', async () => {
-    const page = await fresh(SMALL);
+    const page = await fresh(SMALL, false);
     await pickScene(page, 'snow');
     const [rest, gust, , later, puffs] = await drive(page, 'snow', [
       [2, 0, 'flakes'],
@@ -229,7 +212,7 @@ describe('scene reactions', () => {
   });
 
   test('the fireflies drift with the wind, and gather four times as strongly while the player aims', async () => {
-    const page = await fresh(SMALL);
+    const page = await fresh(SMALL, false);
     await pickScene(page, 'archery');
     const mean = (r) => r.reduce((x, y) => x + y, 0) / r.length;
     // The swarm settles where the wind's push meets the pull toward the pointer's side (x = 0
@@ -250,7 +233,7 @@ describe('scene reactions', () => {
   });
 
   test('quick hits in the quarry show at most ten dust puffs', async () => {
-    const page = await fresh(SMALL);
+    const page = await fresh(SMALL, false);
     await pickScene(page, 'rocks');
     const shown = await drive(page, 'rocks', [
       [1, 1, 'puffs'],
@@ -264,7 +247,7 @@ describe('scene reactions', () => {
   });
 
   test('a hit in the bar swings both lamps their own ways and the neon sign stutters, then steadies', async () => {
-    const page = await fresh(SMALL);
+    const page = await fresh(SMALL, false);
     await pickScene(page, 'darts');
     // Six hits two frames apart: the change of each lamp's roll speed at a hit is its kick. Then
     // three hits 50 frames apart for the sign, which stutters for about 50 frames after each.

@@ -2,10 +2,7 @@
 // line is solved to lie under the 2D goal, the lounge bar (darts) and the firelit log cabin
 // (knives). Each builder composes its scene from the engine's utilities and returns its controller.
 import { S } from '../core/state.js';
-import { rnd, rand } from '../core/random.js';
-import { clamp } from './noise.js';
-import { E, base, mk, glow, sky, field, swinger } from './builders.js';
-import { ctex, tex } from './textures.js';
+import { E, base, mk, glow, sky, field, swinger, ctex, tex, rnd, rand, clamp } from './builders.js';
 
 const THREE = () => globalThis.THREE;
 

@@ -2,9 +2,7 @@
 // canyon at sunset (rocks). Each builder composes its scene from the engine's utilities and returns
 // the controller that animates it and reacts to hits.
 import { S } from '../core/state.js';
-import { rnd, rand } from '../core/random.js';
-import { fbm, sst, mix, clamp } from './noise.js';
-import { E, base, mk, glow, sky, terrain, field, forest, puffPool, tex } from './builders.js';
+import { E, base, mk, glow, sky, terrain, field, forest, puffPool, tex, rnd, rand, fbm, sst, mix, clamp } from './builders.js';
 
 const THREE = () => globalThis.THREE;
 
