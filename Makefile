@@ -71,6 +71,7 @@ test-window:
 	e2e/host/scenery.sh $(BUILD)
 	e2e/host/target.sh $(BUILD)
 	e2e/host/face.sh $(BUILD)
+	e2e/host/gl.sh $(BUILD)
 
 test-wine:
 	e2e/wine/run.sh $(BUILD) $(BUILD_WIN)

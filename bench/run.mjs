@@ -145,6 +145,10 @@ if (existsSync(join(root, 'e2e/lib/index.js')) && existsSync(join(root, 'bench/p
 } else {
   notes.push('The page benchmarks need the browser-test harness (e2e/lib) and bench/page: not in this tree, so not measured.');
 }
+if (page && existsSync(join(root, 'bench/page/gl.mjs'))) {
+  const { benchGl } = await import('./page/gl.mjs');
+  page.gl = await benchGl({ buildDir, quick, log, row, notes });
+}
 
 // --- report ----------------------------------------------------------------------------------------
 const seconds = (Date.now() - started) / 1000;

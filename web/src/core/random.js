@@ -25,3 +25,19 @@ export const pick = (list) => list[Math.floor(next() * list.length)];
 export function seedRandom(seed) {
   next = seed === undefined ? Math.random : mulberry32(seed);
 }
+
+// The 3D backdrop's own stream, for what it draws every frame (camera shake, flickers, particles):
+// how many frames the backdrop renders then never shifts the game's draws above, so a seeded run
+// plays the same with the 3D backdrop on or off. A fixed seed, so that taking it costs the game's
+// generator nothing; seedFx sets another.
+let nextFx = mulberry32(0x9e3779b9);
+
+/** Uniform in [0, 1), from the backdrop's stream. */
+export const randFx = () => nextFx();
+/** Uniform in [a, b), from the backdrop's stream. */
+export const rndFx = (a, b) => a + nextFx() * (b - a);
+
+/** Makes the backdrop's stream repeatable from `seed`. */
+export function seedFx(seed) {
+  nextFx = mulberry32(seed);
+}

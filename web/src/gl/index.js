@@ -1,15 +1,42 @@
-// The WebGL backdrop engine. Not built yet: it never turns on, so the 2D backdrops are drawn.
+// The 3D backdrop behind the six sport scenes. The game never depends on it: without three.js,
+// without WebGL, or when a scene fails to build or draw, it stays off and the 2D backdrops show.
+import { E, TX } from './builders.js';
+import * as eng from './engine.js';
+import { archery, rocks, snow } from './outdoor.js';
+import { darts, football, knives } from './indoor.js';
+
+/** Builders by scene id; the festive scenes have none. */
+export const B = { archery, darts, football, snow, rocks, knives };
+
 export const GL = {
-  on: false,
-  init() {},
-  resize() {},
-  set(sceneId) {},
-  off() { this.on = false; },
-  err() {},
-  render(raw, now) {},
-  hit(strength) {},
-  aiming(v) {},
-  goal() {},
-  ptr(x, y) {},
-  tilt(x, y) {},
+  /** Whether a scene is live and drawn. */
+  get on() {
+    return E.on;
+  },
+  init: eng.init,
+  resize: eng.resize,
+  /** Replaces the scene by scene `id`'s; true when 3D is now live. */
+  set(id) {
+    return eng.set(id, Object.prototype.hasOwnProperty.call(B, id) ? B[id] : null);
+  },
+  off: eng.off,
+  /** The last error recorded anywhere in the engine, or null. */
+  err: () => E.lastErr,
+  render: eng.render,
+  hit: eng.hit,
+  aiming(b) {
+    E.ev.aim = Boolean(b);
+  },
+  /** Where the 2D goal line lies on screen ({ y, w }, CSS px), or null. */
+  goal(info) {
+    E.gInfo = info ? { y: info.y, w: info.w } : null;
+  },
+  ptr: eng.ptr,
+  tilt: eng.tilt,
 };
+
+// Tests that define MH_PROBE before the page loads reach the engine state, the builder table and
+// the texture cache.
+if (typeof window !== 'undefined' && typeof window.MH_PROBE === 'object' && window.MH_PROBE) {
+  window.MH_PROBE.GL = { GL, E, B, TX };
+}

@@ -1,0 +1,173 @@
+// The renderer, the camera rig and the scene lifecycle of the 3D backdrop. Every failure here is
+// caught and recorded in E.lastErr; the game then draws its 2D backdrop instead.
+import { S } from '../core/state.js';
+import { E, DEG, clamp, randFx } from './builders.js';
+
+const show = (v) => {
+  if (E.glc) E.glc.style.display = v ? 'block' : 'none';
+};
+
+const fovFor = (w, h) => (w / h < 0.8 ? 70 : 55);
+
+/**
+ * Runs fn with Math.random drawing from the backdrop's stream. three.js takes a Math.random draw
+ * for the id of every object, geometry, material and texture it makes; in the page Math.random is
+ * also the game's generator, so without this, building a scene would shift the game's draws.
+ */
+function ownDraws(fn) {
+  const keep = Math.random;
+  Math.random = randFx;
+  try {
+    return fn();
+  } finally {
+    Math.random = keep;
+  }
+}
+
+/** Whether the browser gives a WebGL context at all, asked on a scratch canvas. */
+function probeWebGL() {
+  const c = document.createElement('canvas');
+  const gl = c.getContext('webgl2') || c.getContext('webgl') || c.getContext('experimental-webgl');
+  if (!gl) return false;
+  const lose = gl.getExtension('WEBGL_lose_context');
+  if (lose) lose.loseContext();
+  return true;
+}
+
+/** Renderer and camera; nothing (and no error) without three.js. */
+export function init() {
+  if (typeof document !== 'undefined' && !E.glc) E.glc = document.getElementById('gl');
+  if (typeof THREE === 'undefined') return;
+  try {
+    // Asked first so that a browser without WebGL gives one recorded error and no library noise.
+    if (!probeWebGL()) throw new Error('WebGL is not available');
+    const w = window.innerWidth;
+    const h = window.innerHeight;
+    ownDraws(() => {
+      E.R = new THREE.WebGLRenderer({ canvas: E.glc, antialias: w > 700, powerPreference: 'high-performance' });
+      E.baseFov = fovFor(w, h);
+      E.cam = new THREE.PerspectiveCamera(E.baseFov, w / h, 0.5, 1200);
+    });
+    E.ok = true;
+  } catch (e) {
+    E.ok = false;
+    E.lastErr = e;
+  }
+}
+
+/** Fits renderer and camera to W x H; the field of view snaps to the window's base value. */
+export function resize() {
+  if (!E.ok) return;
+  E.baseFov = fovFor(S.W, S.H);
+  E.R.setPixelRatio(Math.min(S.DPR, 1.5));
+  E.R.setSize(S.W, S.H, false);
+  E.cam.aspect = S.W / S.H;
+  E.cam.fov = E.baseFov;
+  E.cam.updateProjectionMatrix();
+}
+
+/** Disposes every geometry and material in the scene graph (textures stay in the cache). */
+export function dispose(scene) {
+  scene.traverse((o) => {
+    if (o.geometry) o.geometry.dispose();
+    const m = o.material;
+    if (Array.isArray(m)) for (const x of m) x.dispose();
+    else if (m) m.dispose();
+    if (o.isInstancedMesh) o.dispose();
+  });
+}
+
+/** Replaces the current scene by what `build` makes; true when it is live. */
+export function set(id, build) {
+  if (!E.ok) return false;
+  try {
+    if (E.scene) dispose(E.scene);
+    E.scene = null;
+    E.cur = null;
+    E.on = false;
+    if (!build) throw new Error('no 3d scene for ' + id);
+    E.cur = ownDraws(build);
+    E.on = true;
+  } catch (e) {
+    E.on = false;
+    E.cur = null;
+    E.lastErr = e;
+  }
+  show(E.on);
+  return E.on;
+}
+
+/** Disposes the scene, turns 3D off and hides the canvas. */
+export function off() {
+  if (E.scene) {
+    try {
+      dispose(E.scene);
+    } catch (e) {
+      // a scene that cannot be taken apart is dropped all the same
+    }
+  }
+  E.scene = null;
+  E.cur = null;
+  E.on = false;
+  show(false);
+}
+
+/** Steps the rig and the scene and draws one frame; a throw stops 3D from this frame on. */
+export function render(raw, t) {
+  if (!E.ok || !E.on || !E.cur) return;
+  const dtf = raw / 16.67;
+  try {
+    const { P, tl, ev, cam } = E;
+    tl.x += (P.x - tl.x) * 0.06 * dtf;
+    tl.y += (P.y - tl.y) * 0.06 * dtf;
+    ev.hit *= Math.pow(0.93, dtf);
+    ev.shake *= Math.pow(0.88, dtf);
+    if (E.cur.fit && E.gInfo) E.cur.fit(E.gInfo);
+    const pr = cam._par;
+    const u1 = randFx();
+    const u2 = randFx();
+    cam.position.set(
+      cam._b.x + tl.x * 2.4 * pr + (u1 - 0.5) * ev.shake * 0.5 * pr,
+      cam._b.y - tl.y * 1.0 * pr + (u2 - 0.5) * ev.shake * 0.4 * pr,
+      cam._b.z,
+    );
+    const fov = E.baseFov - ((ev.aim ? 5 : 0) + ev.hit * 2.5) * pr;
+    cam.fov += (fov - cam.fov) * 0.1 * dtf;
+    cam.updateProjectionMatrix();
+    cam.lookAt(cam._l);
+    ownDraws(() => {
+      E.cur.up(t, dtf);
+      E.R.render(E.scene, cam);
+    });
+  } catch (e) {
+    E.on = false;
+    E.lastErr = e;
+    show(false);
+  }
+}
+
+/** Camera kick and shake, then the scene's own reaction; works in every state. */
+export function hit(s) {
+  E.ev.hit = 1;
+  E.ev.shake = Math.min(1.4, 0.6 * s);
+  if (E.on && E.cur && E.cur.hit) {
+    try {
+      ownDraws(() => E.cur.hit(s));
+    } catch (e) {
+      E.lastErr = e;
+    }
+  }
+}
+
+export function ptr(x, y) {
+  E.P.x = clamp((x / S.W - 0.5) * 2, -1, 1);
+  E.P.y = clamp((y / S.H - 0.5) * 2, -1, 1);
+}
+
+/** 30 degrees of sideways tilt is full parallax; 45 degrees front to back is neutral. */
+export function tilt(gx, by) {
+  E.P.x = clamp(gx / 30, -1, 1);
+  E.P.y = clamp((by - 45) / 30, -1, 1);
+}
+
+export { DEG };
