@@ -69,7 +69,7 @@ function summary(values) {
 const fmt = (ms) => `${ms.toFixed(3).padStart(7)} ms (${((100 * ms) / BUDGET).toFixed(1).padStart(4)} %)`;
 
 const server = await startServer();
-const b = await launch({ seed: 11, viewport: { width: W, height: H } });
+const b = await launch({ webgl: true, seed: 11, viewport: { width: W, height: H } });
 const { page } = b;
 await b.context.addInitScript(() => {
   window.MH_METER = {};

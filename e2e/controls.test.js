@@ -464,6 +464,8 @@ describe('photo', () => {
       // Chooses a file; a picture is waited for, a file that is no picture gets a moment to fail.
       const upload = async (path, picture = true) => {
         const was = await currentSrc();
+        // The controls come back a moment after the last throw, on the game's own clock.
+        for (let i = 0; i < 30 && !(await page.locator('label[for=file]').isVisible()); i++) await b.frames(10);
         const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('label[for=file]')]);
         assert.equal(chooser.isMultiple(), false);
         await chooser.setFiles(path);

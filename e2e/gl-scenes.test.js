@@ -22,7 +22,7 @@ let server;
 let b;
 before(async () => {
   server = await startServer();
-  b = await launch({ seed: 11, clock: true, viewport: BIG, args: GL_ARGS });
+  b = await launch({ seed: 11, clock: true, viewport: BIG, webgl: true, args: GL_ARGS });
   await b.context.addInitScript(() => {
     window.MH_PROBE = {};
   });

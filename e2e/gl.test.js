@@ -40,7 +40,7 @@ function manualFrames() {
 async function open({ init = [], route, viewport, deviceScaleFactor } = {}) {
   const b = await launch({
     seed: 5,
-    args: GL_ARGS,
+    webgl: true, args: GL_ARGS,
     ...(viewport ? { viewport } : {}),
     ...(deviceScaleFactor ? { deviceScaleFactor } : {}),
   });

@@ -25,6 +25,7 @@ const SHOTS = [
   { name: 'archery', scene: 'archery', throws: [[0.6, 0.42], [0.62, 0.44]], gap: 70, aim: [0.5, 0.48], settle: 50 },
   { name: 'penalty', scene: 'football', throws: [[0.42, 0.38], [0.58, 0.4], [0.45, 0.36]], gap: 60, settle: 110 },
   { name: 'holi', scene: 'holi', throws: [[0.62, 0.4], [0.66, 0.44], [0.6, 0.46]], gap: 30, settle: 12 },
+  { name: 'snow-3d', scene: 'snow', use3D: true, throws: [[0.6, 0.42], [0.64, 0.4]], gap: 50, settle: 30 },
 ];
 
 const args = process.argv.slice(2);
@@ -47,7 +48,7 @@ try {
     if (only && !only.includes(shot.name)) continue;
     const i = SC_LIST.findIndex((s) => s.id === shot.scene);
     if (i < 0) throw new Error(`${shot.name}: no scene ${shot.scene}`);
-    const b = await launch({ viewport: { width: W, height: H }, seed: 21, clock: { time: new Date('2026-03-14T07:00:00Z') } });
+    const b = await launch({ webgl: true, viewport: { width: W, height: H }, seed: 21, clock: { time: new Date('2026-03-14T07:00:00Z') } });
     try {
       const { page } = b;
       await b.context.clock.pauseAt(new Date('2026-03-14T07:00:01Z'));

@@ -59,7 +59,7 @@ async function pickScene(page, short) {
 
 /** Measures every 3D scene; resolves to { scenes: { id: {...} }, growth: {...}, renderer }. */
 export async function measureGl({ url, secs = 4, log = console.log }) {
-  const b = await launch({ seed: 7, viewport: { width: 1280, height: 800 }, args: GL_ARGS });
+  const b = await launch({ seed: 7, viewport: { width: 1280, height: 800 }, webgl: true, args: GL_ARGS });
   const { page } = b;
   const scenes = {};
   let growth = null;

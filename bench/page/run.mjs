@@ -37,7 +37,7 @@ const FIRST_FRAME_PROBE = () => {
 };
 
 export async function firstFrame(url) {
-  const b = await launch({ viewport: { width: 1280, height: 800 } });
+  const b = await launch({ webgl: true, viewport: { width: 1280, height: 800 } });
   try {
     await b.context.addInitScript(FIRST_FRAME_PROBE);
     await b.page.goto(url, { waitUntil: 'load' });

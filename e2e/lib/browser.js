@@ -37,14 +37,18 @@ const pathOf = (url) => { try { return new URL(url).pathname; } catch { return '
  *   javaScriptEnabled  false loads the markup without running any page script (evaluate still works)
  *   seed               number: Math.random becomes a seeded mulberry32 in every page
  *   clock              true or { time }: fake timers, Date, performance.now and requestAnimationFrame,
- *                      installed before any page loads; drive them with page.clock.runFor(ms)
+ *                      installed before any page loads; drive them with page.clock.runFor(ms).
+ *                      true: paused from the start; { time }: runs with real time until the test
+ *                      pauses it (page.clock.pauseAt)
+ *   webgl              true: WebGL available (software), so the 3D backdrops run; default false:
+ *                      no WebGL, the game draws its 2D backdrops
  *   args               extra Chromium switches
  *   ...rest            any other launchPersistentContext option (deviceScaleFactor, hasTouch, ...)
  * Resolves to { context, page, errors, unexpectedErrors(allowMissing), goto(url), frames(n), close() }.
  * errors collects, live, { type: 'console' | 'pageerror', text, url } for console errors and
  * uncaught exceptions of every page of the context.
  */
-export async function launch({ viewport = { width: 1280, height: 800 }, seed, clock, args = [], ...rest } = {}) {
+export async function launch({ viewport = { width: 1280, height: 800 }, seed, clock, webgl = false, args = [], ...rest } = {}) {
   const asRoot = process.getuid?.() === 0;
   const profile = mkdtempSync(join(tmpdir(), 'moodhurl-e2e-'));
   let context;
@@ -60,6 +64,9 @@ export async function launch({ viewport = { width: 1280, height: 800 }, seed, cl
         '--disable-component-update',
         '--disable-sync',
         '--no-first-run',
+        // Software WebGL makes every frame of a 3D backdrop cost tens of milliseconds here; a test
+        // of anything else plays the game as a browser without WebGL does, on the 2D backdrops.
+        ...(webgl ? [] : ['--disable-3d-apis']),
         ...args,
       ],
       ...rest,
@@ -79,7 +86,15 @@ export async function launch({ viewport = { width: 1280, height: 800 }, seed, cl
   });
 
   if (seed !== undefined) await context.addInitScript(seedMathRandom, seed);
-  if (clock) await context.clock.install(clock === true ? {} : clock);
+  if (clock === true) {
+    // Installed, the fake clock would still follow real time until paused, and frames would fire
+    // between a test's steps as fast as the machine allows. Paused at its start, it moves only
+    // when the test runs it. (With a start time given, the test pauses it where it wants.)
+    await context.clock.install();
+    await context.clock.pauseAt(Date.now() + 1);
+  } else if (clock) {
+    await context.clock.install(clock);
+  }
 
   const page = context.pages()[0] || (await context.newPage());
   return {

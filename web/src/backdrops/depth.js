@@ -4,7 +4,7 @@
 // per window size into layers; every random placement comes from the decoration caches.
 import { S } from '../core/state.js';
 import { ensureBokeh, moteLook, pineRow, stepMote } from '../core/scenery.js';
-import { rnd } from '../core/random.js';
+import { rndFx } from '../core/random.js';
 import { TAU } from '../core/util.js';
 import { ctx, layer, perSize, skyGrad, glowAt, floorFill, beam, vanishGrid, poly, rect, disc } from './paint.js';
 
@@ -283,7 +283,7 @@ export function bg3DSnow(t) {
     f.x += 0.6 * Math.sin(0.02 * t + f.d);
     if (f.y > H) {
       f.y = -4;
-      f.x = rnd(0, W);
+      f.x = rndFx(0, W); // the backdrops' stream: only one of the 2D and 3D backdrops draws
     }
     g.moveTo(f.x + f.r, f.y);
     g.arc(f.x, f.y, f.r, 0, TAU);

@@ -26,9 +26,10 @@ export function seedRandom(seed) {
   next = seed === undefined ? Math.random : mulberry32(seed);
 }
 
-// The 3D backdrop's own stream, for what it draws every frame (camera shake, flickers, particles):
-// how many frames the backdrop renders then never shifts the game's draws above, so a seeded run
-// plays the same with the 3D backdrop on or off. A fixed seed, so that taking it costs the game's
+// The backdrops' own stream, for what the 3D backdrop draws every frame (camera shake, flickers,
+// particles) and what a 2D backdrop draws as it goes (a snowflake placed anew): which backdrop
+// shows, and for how many frames, then never shifts the game's draws above, so a seeded run plays
+// the same with the 3D backdrop on or off. A fixed seed, so that taking it costs the game's
 // generator nothing; seedFx sets another.
 let nextFx = mulberry32(0x9e3779b9);
 

@@ -1,7 +1,7 @@
 // The few computed rules of the painted scenery, apart from any canvas: where the lines of a
 // perspective floor grid lie, how the light motes drift and wrap, where the trees of a pine row
 // stand, and where the room clock's hands point. The backdrops draw from these.
-import { rand } from './random.js';
+import { randFx as rand } from './random.js'; // the backdrops' stream: made only where the 2D backdrop draws
 import { TAU } from './util.js';
 
 /** Number of cross lines of a floor grid. */
