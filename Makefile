@@ -59,8 +59,10 @@ test-unit:
 test-host:
 	ctest --test-dir $(BUILD) --output-on-failure
 
+# Browser test files run three at a time where the machine has the cores for it.
+E2E_JOBS ?= $(shell n=$$(nproc); if [ $$n -ge 8 ]; then echo 3; else echo 1; fi)
 test-e2e:
-	node --test --test-concurrency=1 e2e/
+	node --test --test-concurrency=$(E2E_JOBS) e2e/
 
 test-window:
 	e2e/host/voice.sh $(BUILD)

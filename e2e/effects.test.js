@@ -20,6 +20,8 @@ after(async () => {
 });
 
 const START = new Date('2026-03-14T10:00:00Z').getTime();
+// A seed whose round brings a golden balloon up early (at about 6 s).
+const GOLD_SEED = 6;
 
 /**
  * A fresh browser on the served page (read-only state as MH_PROBE.S), seeded, on a fake clock
@@ -190,7 +192,7 @@ describe('bonus balloons in a Dart Room round', () => {
   });
 
   test('a golden balloon pays +5 s and +25 and shows "Golden balloon!" across the top', async () => {
-    await open(7);
+    await open(GOLD_SEED);
     await startIn('Darts');
     const { st, bl } = await waitForBalloon((x) => x.gold);
     const before = await hud();
@@ -247,7 +249,7 @@ describe('reference frames', () => {
   });
 
   test('Holi: a hit throws colour and powder, then a golden balloon bursts into confetti under its banner', async () => {
-    await open(7);
+    await open(3); // its golden balloon comes up where a dart can still reach it after the hit
     await startIn('Holi');
     const { st } = await waitForBalloon((x) => x.gold);
     // First the target, then the balloon, timed so that both land close together.
@@ -274,7 +276,7 @@ describe('reference frames', () => {
   });
 
   test('ordinary and golden balloons rising together', async () => {
-    await open(7);
+    await open(GOLD_SEED);
     await startIn('Darts');
     // Wait for a frame with both kinds up and clear of the panels.
     let shot = null;
