@@ -117,8 +117,9 @@ describe('reference images of the backdrops', () => {
       await b.frames(3);
       const url = await page.evaluate(
         ([n, t0]) => {
-          const { GL, E } = window.MH_PROBE.GL;
+          const { GL, E, seedFx } = window.MH_PROBE.GL;
           window.MH_PROBE.S.wind = 0.6;
+          seedFx(0x5eed); // the backdrops' stream from a known place, whatever the page drew so far
           GL.set(window.MH_PROBE.S.sc.id);
           for (let k = 0; k < n; k++) GL.render(1000 / 60, t0 + (k * 1000) / 60);
           return E.glc.toDataURL('image/png');

@@ -1,5 +1,6 @@
 // The 3D backdrop behind the six sport scenes. The game never depends on it: without three.js,
 // without WebGL, or when a scene fails to build or draw, it stays off and the 2D backdrops show.
+import { seedFx } from '../core/random.js';
 import { E, TX } from './builders.js';
 import * as eng from './engine.js';
 import { archery, rocks, snow } from './outdoor.js';
@@ -38,5 +39,5 @@ export const GL = {
 // Tests that define MH_PROBE before the page loads reach the engine state, the builder table and
 // the texture cache.
 if (typeof window !== 'undefined' && typeof window.MH_PROBE === 'object' && window.MH_PROBE) {
-  window.MH_PROBE.GL = { GL, E, B, TX };
+  window.MH_PROBE.GL = { GL, E, B, TX, seedFx };
 }
