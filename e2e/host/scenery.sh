@@ -111,7 +111,7 @@ sleep 1
 shot archery
 n=$(colours archery)
 if [ "${n:-0}" -gt 2000 ]; then pass "archery: a painted picture ($n colours)"; else fail "archery: only $n colours"; fi
-check "archery: the sun's glow over the ridge on the right" archery 960 390 'r > 170 && g > 110 && r > b + 60'
+check "archery: the sun's glow over the ridge on the right" archery 1010 395 'r > 170 && g > 110 && r > b + 60'
 check "archery: purple night sky high up" archery 640 130 'b > g && r > g && r + g + b < 200'
 check "archery: dark green meadow" archery 1150 580 'g > r && g > b && g < 90'
 check "archery: the bow's limb at the launch point" archery 168 645 'r > g + 15 && g > b && r > 60 && r < 160'
