@@ -13,8 +13,15 @@ root=$(cd "$here/../.." && pwd)
 build=${1:-build}
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 
+# WebKitGTK's sound output through GStreamer now and then stops a fraction of a second after it
+# starts, here on a null sink (seen about one run in three, crowd swell and clip cut alike), so a
+# run whose sound stopped early is tried again with a fresh game, up to three times.
 if [ -z "${MH_UNDER_XVFB:-}" ]; then
-  exec env MH_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "$0" "$build"
+  for try in 1 2 3; do
+    env MH_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "$0" "$build" && exit 0
+    [ "$try" -lt 3 ] && echo "# try $try failed; once more with a fresh game"
+  done
+  exit 1
 fi
 
 game="$build/moodhurl"
