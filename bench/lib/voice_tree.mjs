@@ -5,7 +5,7 @@
 // CMake build does: the tree embedded by host/cmake/embed_tree.cmake, the same sources, Release
 // flags. Only benchmarks use this; the web folder and the build tree are left as they are.
 import { execFile, execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, readdirSync, statSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
@@ -29,7 +29,9 @@ export async function buildVoiceTree(buildDir, work) {
     join(root, 'host/cmake/embed_tree.cmake')], { stdio: 'inherit' });
   const src = (p) => join(root, 'host/src', p);
   const core = [src('asset_server.cpp'), src('assets.cpp'), src('data_dir.cpp'), cpp];
-  const flags = ['-std=c++17', '-O3', '-DNDEBUG', `-I${join(root, 'host/src')}`];
+  // The application id the build gives the window, read from where the build defines it.
+  const appId = /set\(MOODHURL_APP_ID "([^"]+)"\)/.exec(readFileSync(join(root, 'CMakeLists.txt'), 'utf8'))[1];
+  const flags = ['-std=c++17', '-O3', '-DNDEBUG', `-I${join(root, 'host/src')}`, `-DMH_APP_ID="${appId}"`];
   const copy = { assetServe: join(work, 'asset-serve'), moodhurl: join(work, 'moodhurl') };
   await Promise.all([
     run('g++', [...flags, '-o', copy.assetServe, join(root, 'host/tests/asset_serve.cpp'), ...core,
