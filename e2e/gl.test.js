@@ -430,6 +430,52 @@ describe('camera rig', () => {
       assert.equal((await read()).fov, 70);
     });
   });
+
+  test('antialiasing: asked for in wide windows on a graphics card, never on a CPU rasteriser', async () => {
+    // A browser that names a graphics card, or hides the name (as WebKit does), gets the
+    // multisampled buffer; the real name here is SwiftShader's.
+    const naming = (name) => [
+      (n) => {
+        for (const P of [WebGLRenderingContext.prototype, WebGL2RenderingContext.prototype]) {
+          const get = P.getParameter;
+          P.getParameter = function (p) {
+            return p === 0x9246 && n !== null ? n : get.call(this, p);
+          };
+          if (n === '') {
+            const ext = P.getExtension;
+            P.getExtension = function (x) {
+              return x === 'WEBGL_debug_renderer_info' ? null : ext.call(this, x);
+            };
+          }
+        }
+      },
+      name,
+    ];
+    for (const [what, name, viewport, want] of [
+      ['SwiftShader as it is, 1280 wide', null, { width: 1280, height: 800 }, false],
+      ['a graphics card, 1280 wide', 'ANGLE (NVIDIA, NVIDIA GeForce RTX 3060 Direct3D11 vs_5_0 ps_5_0, D3D11)', { width: 1280, height: 800 }, true],
+      ['a hidden name, 1280 wide', '', { width: 1280, height: 800 }, true],
+      ['a graphics card, 700 wide', 'Mesa Intel(R) UHD Graphics 620 (KBL GT2)', { width: 700, height: 800 }, false],
+      ['llvmpipe, 1280 wide', 'llvmpipe (LLVM 15.0.6, 256 bits)', { width: 1280, height: 800 }, false],
+    ]) {
+      const [fn, arg] = naming(name);
+      const b = await launch({ seed: 5, webgl: true, args: GL_ARGS, viewport });
+      try {
+        await b.context.addInitScript(() => {
+          window.MH_PROBE = {};
+        });
+        await b.context.addInitScript(fn, arg);
+        await b.goto(server.url);
+        const got = await b.page.evaluate(() => {
+          const { E } = window.MH_PROBE.GL;
+          return E.ok ? E.R.getContext().getContextAttributes().antialias : 'no renderer';
+        });
+        assert.equal(got, want, what);
+      } finally {
+        await b.close();
+      }
+    }
+  });
 });
 
 describe('randomness', () => {

@@ -1,12 +1,14 @@
-// The 3D backdrops in headless Chromium with software WebGL (SwiftShader) at 1280 x 800, each
-// sport scene on its scene card with the backdrop live:
+// The 3D backdrops in headless Chromium at 1280 x 800 with software compositing and software WebGL
+// (SwiftShader), as on a machine without a usable graphics card; each sport scene first on its
+// scene card, then in a round, with the backdrop live:
 // - draw calls and triangles of one frame (renderer.info),
 // - the frame callback's script time with 3D on, and the part of it spent in GL.render,
 // - the GPU-side cost as far as software WebGL shows it: one render of the scene followed by a
 //   1-pixel readback, which waits until SwiftShader has drawn the frame, less the render call alone,
 // - the frame interval the light-mode watch smooths, its smoothed value and whether it tripped,
+//   on the card and in the round,
 // - geometries, textures and shader programs after 50 more scene switches against the first visits.
-//   node bench/page/gl.mjs [--secs N]        (standalone; make bench runs it through bench/run.mjs)
+//   node bench/page/gl.mjs [--secs N] [--args "chromium switches"]   (make bench runs it through bench/run.mjs)
 import { fileURLToPath } from 'node:url';
 import { join } from 'node:path';
 import { launch, startServer } from '../../e2e/lib/index.js';
@@ -20,7 +22,8 @@ const SPORT = [
   ['rocks', 'Quarry'],
   ['knives', 'Knives'],
 ];
-const GL_ARGS = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+// Software compositing, as Chromium runs without a usable graphics card, and SwiftShader for WebGL.
+const GL_ARGS = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-gpu-compositing'];
 const BUDGET = 1000 / 60;
 const DRAW_CALL_TARGET = 40;
 const SLOW_EMA = 34;
@@ -58,8 +61,8 @@ async function pickScene(page, short) {
 }
 
 /** Measures every 3D scene; resolves to { scenes: { id: {...} }, growth: {...}, renderer }. */
-export async function measureGl({ url, secs = 4, log = console.log }) {
-  const b = await launch({ seed: 7, viewport: { width: 1280, height: 800 }, webgl: true, args: GL_ARGS });
+export async function measureGl({ url, secs = 4, log = console.log, args = GL_ARGS }) {
+  const b = await launch({ seed: 7, viewport: { width: 1280, height: 800 }, webgl: true, args });
   const { page } = b;
   const scenes = {};
   let growth = null;
@@ -79,11 +82,8 @@ export async function measureGl({ url, secs = 4, log = console.log }) {
       return d ? gl.getParameter(d.UNMASKED_RENDERER_WEBGL) : gl.getParameter(gl.RENDERER);
     });
 
-    for (const [id, short] of SPORT) {
-      await pickScene(page, short);
-      await b.frames(10);
-      const live = await page.evaluate(() => window.MH_PROBE.GL.GL.on);
-      if (!live) throw new Error(`${id}: the 3D backdrop did not come on (${await page.evaluate(() => String(window.MH_PROBE.GL.GL.err()))})`);
+    // Clears the samples, lets the loop run for `secs` and reads what it did.
+    const phase = async () => {
       await page.evaluate(() => {
         window.MH_METER.samples.length = 0;
         window.MH_GLT.render.length = 0;
@@ -91,28 +91,49 @@ export async function measureGl({ url, secs = 4, log = console.log }) {
         window.MH_GLT.last = null;
       });
       await page.waitForTimeout(secs * 1000);
-      const r = await page.evaluate(() => {
-        const { E, GL } = window.MH_PROBE.GL;
+      return page.evaluate(() => {
+        const { GL } = window.MH_PROBE.GL;
         const S = window.MH_PROBE.S;
-        const info = E.R.info;
-        const out = {
+        return {
           on: GL.on,
           use3D: S.use3D,
           frameEMA: S.frameEMA,
           slowFrames: S.slowFrames,
-          calls: info.render.calls,
-          triangles: info.render.triangles,
-          points: info.render.points,
           frames: window.MH_METER.samples.splice(0).map((s) => s[0]),
           glRender: window.MH_GLT.render.splice(0),
           raw: window.MH_GLT.raw.splice(0),
         };
+      });
+    };
+    // A phase's interval figures; a tripped watch is noted and 3D switched back on for the next.
+    const intervals = async (id, what, r) => {
+      const tripped = !r.use3D;
+      if (!tripped && !r.on) throw new Error(`${id}: the 3D backdrop failed while measured ${what}`);
+      if (tripped) {
+        log(`  ${id}: the light-mode watch switched 3D off ${what}; switching it back on`);
+        await page.evaluate(() => document.getElementById('gl3d').click());
+        await b.frames(5);
+      }
+      return { median: pct(r.raw, 0.5), p95: pct(r.raw, 0.95), frameEMA: r.frameEMA, slowFrames: r.slowFrames, tripped };
+    };
+
+    for (const [id, short] of SPORT) {
+      await pickScene(page, short);
+      await b.frames(10);
+      const live = await page.evaluate(() => window.MH_PROBE.GL.GL.on);
+      if (!live) throw new Error(`${id}: the 3D backdrop did not come on (${await page.evaluate(() => String(window.MH_PROBE.GL.GL.err()))})`);
+      // On the scene card (the full-window overlay with its backdrop blur over the live backdrop).
+      const r = await phase();
+      const info = await page.evaluate(() => {
+        const { E } = window.MH_PROBE.GL;
+        const i = E.R.info;
+        const out = { calls: i.render.calls, triangles: i.render.triangles, points: i.render.points };
         // The GPU side: the render call alone, then the same render waited for with a readback.
         const gl = E.R.getContext();
         const px = new Uint8Array(4);
         const submit = [];
         const drawn = [];
-        for (let i = 0; i < 25; i++) {
+        for (let k = 0; k < 25; k++) {
           let t0 = performance.now();
           E.R.render(E.scene, E.cam);
           submit.push(performance.now() - t0);
@@ -124,37 +145,38 @@ export async function measureGl({ url, secs = 4, log = console.log }) {
         }
         out.submit = submit;
         out.drawn = drawn;
+        out.antialias = gl.getContextAttributes().antialias;
         return out;
       });
-      const tripped = !r.use3D;
-      if (!tripped && !r.on) throw new Error(`${id}: the 3D backdrop failed while measured`);
-      if (tripped) {
-        log(`  ${id}: the light-mode watch switched 3D off; switching it back on`);
-        await page.evaluate(() => document.getElementById('gl3d').click());
-        await b.frames(5);
-      }
+      const card = await intervals(id, 'on the scene card', r);
+      // In a round: the card gone, the play field and its HUD over the backdrop.
+      await page.evaluate(() => document.getElementById('ovBtn').click());
+      await b.frames(10);
+      const inRound = await page.evaluate(() => window.MH_PROBE.S.running);
+      if (!inRound) throw new Error(`${id}: the round did not start`);
+      const round = await intervals(id, 'in a round', await phase());
       scenes[id] = {
-        calls: r.calls,
-        triangles: r.triangles,
-        points: r.points,
+        calls: info.calls,
+        triangles: info.triangles,
+        points: info.points,
+        antialias: info.antialias,
         frames: r.frames.length,
         frame: { median: pct(r.frames, 0.5), p95: pct(r.frames, 0.95) },
         glRender: { median: pct(r.glRender, 0.5), p95: pct(r.glRender, 0.95) },
-        interval: { median: pct(r.raw, 0.5), p95: pct(r.raw, 0.95) },
-        frameEMA: r.frameEMA,
-        slowFrames: r.slowFrames,
-        tripped,
+        interval: card,
+        round,
         gpu: {
-          submit: pct(r.submit, 0.5),
-          drawn: pct(r.drawn, 0.5),
-          wait: Math.max(0, pct(r.drawn, 0.5) - pct(r.submit, 0.5)),
+          submit: pct(info.submit, 0.5),
+          drawn: pct(info.drawn, 0.5),
+          wait: Math.max(0, pct(info.drawn, 0.5) - pct(info.submit, 0.5)),
         },
       };
       const s = scenes[id];
       log(`  ${id.padEnd(9)} ${String(s.calls).padStart(3)} calls ${String(s.triangles).padStart(6)} triangles  ` +
         `frame ${s.frame.median.toFixed(2)} / p95 ${s.frame.p95.toFixed(2)} ms (GL.render ${s.glRender.median.toFixed(2)})  ` +
-        `interval ${s.interval.median.toFixed(1)} ms, smoothed ${s.frameEMA.toFixed(1)} ms  ` +
-        `render+readback ${s.gpu.drawn.toFixed(2)} ms (submit ${s.gpu.submit.toFixed(2)})`);
+        `render+readback ${s.gpu.drawn.toFixed(2)} ms (submit ${s.gpu.submit.toFixed(2)})  ` +
+        `interval card ${card.median.toFixed(1)} ms, smoothed ${card.frameEMA.toFixed(1)}; ` +
+        `round ${round.median.toFixed(1)} ms, smoothed ${round.frameEMA.toFixed(1)}`);
     }
 
     // Graphics memory: the first visits above, then 50 switches through the scene bar.
@@ -179,25 +201,33 @@ export async function measureGl({ url, secs = 4, log = console.log }) {
         growth[key] = Math.max(growth[key], now[key] - first[id][key]);
       }
     }
-    // Reference: the frame interval of the first scene with 3D switched off.
+    // Reference: the frame interval of the first scene with 3D switched off, on its card and in a round.
+    const rafIntervals = () =>
+      page.evaluate(
+        (ms) =>
+          new Promise((res) => {
+            const ts = [];
+            const end = performance.now() + ms;
+            const f = (t) => {
+              ts.push(t);
+              if (performance.now() < end) requestAnimationFrame(f);
+              else res(ts.slice(1).map((v, i) => v - ts[i]));
+            };
+            requestAnimationFrame(f);
+          }),
+        secs * 1000,
+      );
     await pickScene(page, SPORT[0][1]);
     await page.evaluate(() => document.getElementById('gl3d').click());
-    off2D = await page.evaluate(
-      (ms) =>
-        new Promise((res) => {
-          const ts = [];
-          const end = performance.now() + ms;
-          const f = (t) => {
-            ts.push(t);
-            if (performance.now() < end) requestAnimationFrame(f);
-            else res(ts.slice(1).map((v, i) => v - ts[i]));
-          };
-          requestAnimationFrame(f);
-        }),
-      secs * 1000,
-    );
-    off2D = { median: pct(off2D, 0.5), p95: pct(off2D, 0.95) };
-    log(`  3D off (archery, 2D backdrop): interval ${off2D.median.toFixed(1)} ms, p95 ${off2D.p95.toFixed(1)} ms`);
+    const offCard = await rafIntervals();
+    await page.evaluate(() => document.getElementById('ovBtn').click());
+    const offRound = await rafIntervals();
+    off2D = {
+      card: { median: pct(offCard, 0.5), p95: pct(offCard, 0.95) },
+      round: { median: pct(offRound, 0.5), p95: pct(offRound, 0.95) },
+    };
+    log(`  3D off (archery, 2D backdrop): interval on the card ${off2D.card.median.toFixed(1)} ms (p95 ${off2D.card.p95.toFixed(1)}), ` +
+      `in a round ${off2D.round.median.toFixed(1)} ms (p95 ${off2D.round.p95.toFixed(1)})`);
     const unexpected = b.unexpectedErrors(['vo.js']);
     if (unexpected.length) throw new Error(`page errors: ${JSON.stringify(unexpected)}`);
   } finally {
@@ -217,35 +247,47 @@ export async function benchGl({ buildDir, quick, log, row, notes }) {
     await stop(server.child);
   }
   const f2 = (v) => `${v.toFixed(2)} ms`;
+  const ivl = (p) => `${p.median.toFixed(1)} / ${p.p95.toFixed(1)} ms (${p.frameEMA.toFixed(1)} ms${p.tripped ? ', tripped' : ''})`;
   for (const [id, s] of Object.entries(res.scenes)) {
     row('Page', `3D ${id}: draw calls / triangles per frame`, `${s.calls} / ${s.triangles}`,
       'target draw calls', `≤ ${DRAW_CALL_TARGET}`, `${(s.calls / DRAW_CALL_TARGET).toFixed(2)}×`);
     row('Page', `3D ${id}: frame script time with 3D on, median / p95`, `${f2(s.frame.median)} / ${f2(s.frame.p95)}`,
       '60 Hz frame budget', f2(BUDGET), `${(s.frame.median / BUDGET).toFixed(2)}×`);
-    row('Page', `3D ${id}: render waited for with a 1-px readback (software GPU side)`, f2(s.gpu.drawn),
+    row('Page', `3D ${id}: render waited for with a 1-px readback (software GPU side${s.antialias ? ', antialiased' : ''})`, f2(s.gpu.drawn),
       'render call alone', f2(s.gpu.submit), `${(s.gpu.drawn / Math.max(0.01, s.gpu.submit)).toFixed(2)}×`);
-    row('Page', `3D ${id}: frame interval, median / p95 (light-mode smoothed value at the end)`,
-      `${s.interval.median.toFixed(1)} / ${s.interval.p95.toFixed(1)} ms (${s.frameEMA.toFixed(1)} ms${s.tripped ? ', tripped' : ''})`,
-      'light-mode threshold', `${SLOW_EMA} ms`, `${(s.frameEMA / SLOW_EMA).toFixed(2)}×`);
+    row('Page', `3D ${id}: frame interval in a round, median / p95 (light-mode smoothed value at the end)`, ivl(s.round),
+      'light-mode threshold', `${SLOW_EMA} ms`, `${(s.round.frameEMA / SLOW_EMA).toFixed(2)}×`);
+    row('Page', `3D ${id}: frame interval on the scene card, median / p95 (smoothed value at the end)`, ivl(s.interval),
+      'light-mode threshold', `${SLOW_EMA} ms`, `${(s.interval.frameEMA / SLOW_EMA).toFixed(2)}×`);
   }
   const g = res.growth;
   row('Page', `3D: growth over ${g.switches} scene switches (geometries / textures / programs)`,
     `${g.geometries} / ${g.textures} / ${g.programs}`, 'target', '0 / 0 / 0', g.geometries + g.textures + g.programs === 0 ? 'met' : 'missed');
-  row('Page', '3D off: frame interval of the archery scene with its 2D backdrop, median / p95',
-    `${res.off2D.median.toFixed(1)} / ${res.off2D.p95.toFixed(1)} ms`, 'light-mode threshold', `${SLOW_EMA} ms`,
-    `${(res.off2D.median / SLOW_EMA).toFixed(2)}×`);
-  const slow = Object.entries(res.scenes).filter(([, s]) => s.tripped || s.frameEMA > SLOW_EMA).map(([id]) => id);
-  notes.push(`3D backdrop figures: WebGL renderer "${res.renderer}"; the frame interval is the time between two frames of the loop as the browser schedules them, which is what the light-mode watch smooths (the loop caps each at 50 ms). ` +
-    (slow.length ? `The smoothed frame time was above ${SLOW_EMA} ms in ${slow.join(', ')}: a session that stays there past the warm-up would switch to light mode.` : `The smoothed frame time stayed under ${SLOW_EMA} ms in every scene.`));
+  for (const [k, what] of [['round', 'in a round'], ['card', 'on the scene card']]) {
+    const o = res.off2D[k];
+    row('Page', `3D off: frame interval of the archery scene with its 2D backdrop ${what}, median / p95`,
+      `${o.median.toFixed(1)} / ${o.p95.toFixed(1)} ms`, 'light-mode threshold', `${SLOW_EMA} ms`,
+      `${(o.median / SLOW_EMA).toFixed(2)}×`);
+  }
+  const slow = (k) => Object.entries(res.scenes).filter(([, s]) => s[k].tripped || s[k].frameEMA > SLOW_EMA).map(([id]) => id);
+  const said = (ids, what) =>
+    ids.length
+      ? `${what} the smoothed frame time was above ${SLOW_EMA} ms in ${ids.join(', ')}: a session that stays there past the warm-up would switch to light mode.`
+      : `${what} the smoothed frame time stayed under ${SLOW_EMA} ms in every scene.`;
+  notes.push(`3D backdrop figures: Chromium with software compositing, as on a machine without a usable graphics card, and WebGL through "${res.renderer}"; ` +
+    'the frame interval is the time between two frames of the loop as the browser schedules them, which is what the light-mode watch smooths (the loop caps each at 50 ms). ' +
+    `${said(slow('round'), 'In a round')} ${said(slow('interval'), 'On the scene card (its full-window backdrop blur is composited on the CPU here)')}`);
   return res;
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const i = process.argv.indexOf('--secs');
   const secs = i > 0 ? Number(process.argv[i + 1]) : 4;
+  const a = process.argv.indexOf('--args');
+  const args = a > 0 ? process.argv[a + 1].split(' ').filter(Boolean) : GL_ARGS;
   const server = await startServer();
   try {
-    const res = await measureGl({ url: server.url, secs });
+    const res = await measureGl({ url: server.url, secs, args });
     console.log(JSON.stringify({ renderer: res.renderer, growth: res.growth, off2D: res.off2D }, null, 2));
   } finally {
     await server.close();

@@ -24,14 +24,34 @@ function ownDraws(fn) {
   }
 }
 
-/** Whether the browser gives a WebGL context at all, asked on a scratch canvas. */
+// WebGL implementations that rasterise on the CPU: Chromium's and ANGLE's SwiftShader, Mesa's
+// llvmpipe, softpipe and lavapipe, and Windows' WARP ("Microsoft Basic Render Driver").
+const SOFTWARE_GL = /swiftshader|llvmpipe|softpipe|lavapipe|basic render driver|software/i;
+
+/**
+ * Whether a WebGL renderer name is a CPU rasteriser. Multisampling there roughly doubles the cost
+ * of every frame, which is the difference between a smooth backdrop and the light mode.
+ */
+export const softwareRenderer = (name) => SOFTWARE_GL.test(String(name || ''));
+
+/**
+ * Asks a scratch canvas for a WebGL context: null when the browser gives none, else the
+ * renderer's name ('' when the browser hides it).
+ */
 function probeWebGL() {
   const c = document.createElement('canvas');
   const gl = c.getContext('webgl2') || c.getContext('webgl') || c.getContext('experimental-webgl');
-  if (!gl) return false;
+  if (!gl) return null;
+  let name = '';
+  try {
+    const d = gl.getExtension('WEBGL_debug_renderer_info');
+    name = String(gl.getParameter(d ? d.UNMASKED_RENDERER_WEBGL : gl.RENDERER) || '');
+  } catch {
+    name = '';
+  }
   const lose = gl.getExtension('WEBGL_lose_context');
   if (lose) lose.loseContext();
-  return true;
+  return name;
 }
 
 /** Renderer and camera; nothing (and no error) without three.js. */
@@ -40,11 +60,14 @@ export function init() {
   if (typeof THREE === 'undefined') return;
   try {
     // Asked first so that a browser without WebGL gives one recorded error and no library noise.
-    if (!probeWebGL()) throw new Error('WebGL is not available');
+    const renderer = probeWebGL();
+    if (renderer === null) throw new Error('WebGL is not available');
     const w = window.innerWidth;
     const h = window.innerHeight;
+    // Antialiased in wide windows, except on a CPU rasteriser.
+    const antialias = w > 700 && !softwareRenderer(renderer);
     ownDraws(() => {
-      E.R = new THREE.WebGLRenderer({ canvas: E.glc, antialias: w > 700, powerPreference: 'high-performance' });
+      E.R = new THREE.WebGLRenderer({ canvas: E.glc, antialias, powerPreference: 'high-performance' });
       E.baseFov = fovFor(w, h);
       E.cam = new THREE.PerspectiveCamera(E.baseFov, w / h, 0.5, 1200);
     });
