@@ -6,37 +6,22 @@
 #   e2e/host/effects-window.sh BUILD_DIR
 # Prints "N passed, M failed" last and exits non-zero on any failure.
 set -uo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-build=${1:-build}
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
+resolve_build "$@"
+under_xvfb
 
-if [ -z "${MH_UNDER_XVFB:-}" ]; then
-  exec env MH_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "$0" "$build"
-fi
-
+# BUILD/host-test is shared with run.sh: only this check's captures are replaced.
 out="$build/host-test"
 mkdir -p "$out"
 rm -f "$out"/effects-*.png
-work=$(mktemp -d "${TMPDIR:-/tmp}/moodhurl-effects-XXXXXX")
-export XDG_CONFIG_HOME="$work/config"
-mkdir -p "$XDG_CONFIG_HOME"
+start_work effects
+shots=$out
+click_pause=0.5
 
-passed=0
-failed=0
 check() { # name, status, detail
-  if [ "$2" -eq 0 ]; then passed=$((passed + 1)); echo "ok - $1"; else failed=$((failed + 1)); echo "not ok - $1${3:+: $3}"; fi
+  if [ "$2" -eq 0 ]; then pass "$1"; else fail "$1${3:+: $3}"; fi
 }
-finish() {
-  [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null
-  rm -rf "$work"
-  echo "$passed passed, $failed failed"
-  trap - EXIT
-  [ "$failed" -eq 0 ]
-  exit
-}
-trap finish EXIT
 
 # The release point that throws a Holi balloon into the target's centre at 1280 x 800, worked out
 # with the game's own layout and flight code, and the target's centre.
@@ -58,34 +43,22 @@ for (let x = 340; x <= 1240; x += 4) for (let y = 120; y <= 590; y += 4) {
 }
 console.log(best.x, best.y, Math.round(S.tg.x), Math.round(S.tg.y), Math.round(S.tg.r));')
 
-run_game=("$build/moodhurl")
-if unshare -r -n sh -c 'ip link set lo up' 2>/dev/null; then
-  run_game=(unshare -r -n sh -c 'ip link set lo up && exec "$0"' "$build/moodhurl")
-fi
-"${run_game[@]}" >"$work/game.log" 2>&1 &
-game_pid=$!
-win=""
-for _ in $(seq 100); do
-  win=$(xdotool search --onlyvisible --name '^Moodhurl$' 2>/dev/null | head -1)
-  [ -n "$win" ] && break
-  sleep 0.2
-done
+set_run_game -r
+launch_game "$work/game.log"
+win=$(find_window any)
 check "the game window opens" $([ -n "$win" ]; echo $?)
 [ -n "$win" ] || exit
 sleep 3
 
-shot() { import -window "$win" "$out/effects-$1.png"; }
-click() { xdotool mousemove --window "$win" --sync "$1" "$2" click 1; sleep 0.5; }
-
 click 775 655 # the Holi scene button
 click 640 463 # the card's button starts the round
 sleep 5.5     # the first balloon is up by now
-shot 0
+shot effects-0
 for i in 1 2 3 4 5; do
   xdotool mousemove --window "$win" --sync "$AX" "$((AY + 20))" mousedown 1 \
     mousemove --window "$win" --sync "$AX" "$((AY + 10))" mousemove --window "$win" --sync "$AX" "$AY" mouseup 1
   sleep 0.7
-  shot "$i"
+  shot "effects-$i"
 done
 
 # Around the target's first home: the first hit's cloud, dots and popups, against the frame before.

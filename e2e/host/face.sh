@@ -7,47 +7,15 @@
 # Prints "N passed, M failed" as its last line; exits non-zero on any failure. The captures stay
 # in <build-dir>/host-test-face/.
 set -uo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-build=${1:-build}
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
-
-if [ -z "${MH_UNDER_XVFB:-}" ]; then
-  exec env MH_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "$0" "$build"
-fi
-
-game="$build/moodhurl"
-closer="$build/host/x-close-window"
-out="$build/host-test-face"
-rm -rf "$out"
-mkdir -p "$out"
-work=$(mktemp -d "${TMPDIR:-/tmp}/moodhurl-face-XXXXXX")
-export XDG_CONFIG_HOME="$work/config"
-mkdir -p "$XDG_CONFIG_HOME"
-
-passed=0
-failed=0
-pass() { passed=$((passed + 1)); echo "ok - $1"; }
-fail() { failed=$((failed + 1)); echo "not ok - $1"; }
+resolve_build "$@"
+under_xvfb
+start_work face
+fresh_out host-test-face
 check() { if eval "$2"; then pass "$1"; else fail "$1${3:+: $3}"; fi; }
-finish() {
-  [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null
-  rm -rf "$work"
-  echo "$passed passed, $failed failed"
-  trap - EXIT
-  [ "$failed" -eq 0 ] && exit 0
-  exit 1
-}
-trap finish EXIT
-
-for f in "$game" "$closer"; do
-  if [ ! -x "$f" ]; then fail "$f is missing: run make build"; exit; fi
-done
-run_game=("$game")
-if unshare -n sh -c 'ip link set lo up' 2>/dev/null; then
-  run_game=(unshare -n sh -c 'ip link set lo up && exec "$0"' "$game")
-fi
+need_built "$game" "$closer"
+set_run_game
 
 # Client-area positions at 1280 x 800. The archery boss: centre (922, 360), radius 68, face size
 # 0.75·68 = 51, so its eyes sit about 21 px above the centre; it bobs by a few pixels. The dart
@@ -57,7 +25,6 @@ DARTS_BTN=(325 654)
 TOMATO_BTN=(955 654)
 AWAY=(300 300)
 
-shot() { import -window "$win" "$out/$1.png"; }
 # Pixels of capture $1 within the box "W H X Y" that are within $3 % of colour $4.
 count() {
   local w h x y differ
@@ -78,20 +45,10 @@ count_gold() {
     -fx '(r > 0.35 && g > 0.84 * r && g < 0.95 * r && b < 0.6 * r) ? 1 : 0' -format '%[fx:int(mean*w*h+.5)]' info:
 }
 
-find_window() {
-  local w
-  for _ in $(seq 1 100); do
-    for w in $(xdotool search --onlyvisible --name '^Moodhurl$' 2>/dev/null); do
-      if xwininfo -id "$w" 2>/dev/null | grep -q 'Width: 1280'; then echo "$w"; return 0; fi
-    done
-    sleep 0.2
-  done
-  return 1
-}
+# Here a click moves the pointer off the buttons at once, without a pause.
 click() { xdotool mousemove --window "$win" --sync "$1" "$2" click 1; xdotool mousemove --window "$win" --sync "${AWAY[@]}"; }
 
-"${run_game[@]}" >"$out/game.log" 2>&1 &
-game_pid=$!
+launch_game "$out/game.log"
 win=$(find_window) || { fail "the game window did not appear"; exit; }
 
 up=1
@@ -170,11 +127,6 @@ red=$(count tomato "1000 500 140 60" 14 '#c8261f')
 check "a tomato leaves its splat on the cut-out" "[ $red -gt 300 ]" "red pixels $red"
 convert "$out/tomato.png" -crop 1000x500+140+60 +repage "$out/tomato-field.png"
 
-"$closer" "$win"
-for _ in $(seq 1 50); do
-  kill -0 "$game_pid" 2>/dev/null || break
-  sleep 0.2
-done
-kill -0 "$game_pid" 2>/dev/null && kill "$game_pid"
+close_game || kill "$game_pid"
 wait "$game_pid" 2>/dev/null
 game_pid=

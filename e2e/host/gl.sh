@@ -7,52 +7,24 @@
 # Keeps the two window shots in <build>/host-test-gl/. Prints "N passed, M failed" last; exits
 # non-zero on any failure.
 set -uo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-build=${1:-build}
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
-
-if [ -z "${MH_UNDER_XVFB:-}" ]; then
-  exec env MH_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "$0" "$build"
-fi
-
-game="$build/moodhurl"
-closer="$build/host/x-close-window"
-out="$build/host-test-gl"
-rm -rf "$out"
-mkdir -p "$out"
-work=$(mktemp -d "${TMPDIR:-/tmp}/moodhurl-gl-XXXXXX")
-export XDG_CONFIG_HOME="$work/config"
-mkdir -p "$XDG_CONFIG_HOME"
-
-passed=0
-failed=0
-pass() { passed=$((passed + 1)); echo "ok - $1"; }
-fail() { failed=$((failed + 1)); echo "not ok - $1"; }
-finish() {
+resolve_build "$@"
+under_xvfb
+start_work gl
+fresh_out host-test-gl
+# The window is closed first, and the game given a second to go, before it is killed.
+cleanup() {
   if [ -n "${game_pid:-}" ]; then
     [ -n "${win:-}" ] && "$closer" "$win" 2>/dev/null
     sleep 1
     kill "$game_pid" 2>/dev/null
   fi
-  rm -rf "$work"
-  echo "$passed passed, $failed failed"
-  trap - EXIT
-  [ "$failed" -eq 0 ] && exit 0
-  exit 1
 }
-trap finish EXIT
-
-for f in "$game" "$closer"; do
-  if [ ! -x "$f" ]; then fail "$f is missing: run make build"; exit; fi
-done
+need_built "$game" "$closer"
 
 # Its own network namespace where possible, so the game gets its usual port and storage origin.
-run_game=("$game")
-if unshare -n sh -c 'ip link set lo up' 2>/dev/null; then
-  run_game=(unshare -n sh -c 'ip link set lo up && exec "$0"' "$game")
-fi
+set_run_game
 
 # Client-area positions at 1280 x 800.
 CARD_BTN=(640 463)    # the scene card's button
@@ -61,52 +33,10 @@ GL3D_BTN=(1022 664)   # "3D backdrop: On" in the opened settings panel
 AWAY=(640 200)
 BAND=(0 110 1280 170) # x y w h: the sky above the scene card, below the header and HUD
 
-shot() { import -window "$win" "$out/$1.png"; }
 band() { convert "$out/$1.png" -crop "${BAND[2]}x${BAND[3]}+${BAND[0]}+${BAND[1]}" +repage "$work/$1-band.png"; }
 colours() { convert "$work/$1-band.png" -format '%k' info:; }
-click() {
-  xdotool mousemove --window "$win" --sync "$1" "$2" click 1
-  sleep 0.6
-}
 
-find_window() {
-  local w
-  for _ in $(seq 1 100); do
-    for w in $(xdotool search --onlyvisible --name '^Moodhurl$' 2>/dev/null); do
-      if xwininfo -id "$w" 2>/dev/null | grep -q 'Width: 1280'; then echo "$w"; return 0; fi
-    done
-    sleep 0.2
-  done
-  return 1
-}
-
-wait_page() {
-  local px r g b
-  for _ in $(seq 1 100); do
-    shot probe
-    px=$(convert "$out/probe.png" -crop "1x1+${CARD_BTN[0]}+$((CARD_BTN[1] - 8))" -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:)
-    read -r r g b <<<"$px"
-    if [ "$r" -gt 200 ] && [ "$g" -gt 150 ] && [ "$b" -lt 140 ]; then return 0; fi
-    sleep 0.2
-  done
-  return 1
-}
-
-# WebKit's local storage of the game's origin (see settings-restart.sh): values in UTF-16LE.
-stored() {
-  local f hex out=''
-  f=$(find "$XDG_CONFIG_HOME/Moodhurl" -path '*localstorage/http_127.0.0.1_*.localstorage' 2>/dev/null | head -1)
-  [ -n "$f" ] || { echo "(no storage file)"; return; }
-  hex=$(sqlite3 "file:$f?mode=ro" "SELECT hex(value) FROM ItemTable WHERE key = '$1'" 2>/dev/null)
-  while [ ${#hex} -ge 4 ]; do
-    out+=$(printf "\\x${hex:0:2}")
-    hex=${hex:4}
-  done
-  printf '%b' "$out"
-}
-
-"${run_game[@]}" >"$work/game.log" 2>&1 &
-game_pid=$!
+launch_game "$work/game.log"
 win=$(find_window) || { fail "the game window did not appear"; exit; }
 wait_page || { fail "the page was not drawn"; exit; }
 xdotool mousemove --window "$win" --sync "${AWAY[@]}"

@@ -7,48 +7,14 @@
 # The shots are kept in <build-dir>/host-scenery/. Prints "N passed, M failed" as its last line;
 # exits non-zero on any failure.
 set -uo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-build=${1:-build}
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
-
-if [ -z "${MH_UNDER_XVFB:-}" ]; then
-  exec env MH_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "$0" "$build"
-fi
-
-game="$build/moodhurl"
-closer="$build/host/x-close-window"
-out="$build/host-scenery"
-rm -rf "$out"
-mkdir -p "$out"
-work=$(mktemp -d "${TMPDIR:-/tmp}/moodhurl-scenery-XXXXXX")
-export XDG_CONFIG_HOME="$work/config"
-mkdir -p "$XDG_CONFIG_HOME"
-
-passed=0
-failed=0
-pass() { passed=$((passed + 1)); echo "ok - $1"; }
-fail() { failed=$((failed + 1)); echo "not ok - $1"; }
-finish() {
-  [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null
-  rm -rf "$work"
-  echo "$passed passed, $failed failed"
-  trap - EXIT
-  [ "$failed" -eq 0 ] && exit 0
-  exit 1
-}
-trap finish EXIT
-
-for f in "$game" "$closer"; do
-  if [ ! -x "$f" ]; then fail "$f is missing: run make build"; exit; fi
-done
-
-# A network namespace of our own where we may make one, so port 47613 is ours.
-run_game=("$game")
-if unshare -n sh -c 'ip link set lo up' 2>/dev/null; then
-  run_game=(unshare -n sh -c 'ip link set lo up && exec "$0"' "$game")
-fi
+resolve_build "$@"
+under_xvfb
+start_work scenery
+fresh_out host-scenery
+need_built "$game" "$closer"
+set_run_game
 
 # Positions in the 1280 x 800 client area.
 CARD_BTN=(640 463)  # the scene card's start button
@@ -56,37 +22,9 @@ HOLI_BTN=(775 655)  # "Holi" in the scene bar
 SET_BTN=(783 727)   # "Settings" in the tool bar
 GL3D_BTN=(1022 665) # "3D backdrop: ..." in the settings panel
 
-shot() { import -window "$win" "$out/$1.png"; }
 # "r g b" of the pixel at x y of a shot.
 pixel() { convert "$out/$1.png" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:; }
 colours() { convert "$out/$1.png" -format '%k' info:; }
-click() {
-  xdotool mousemove --window "$win" --sync "$1" "$2" click 1
-  sleep 0.6
-}
-
-find_window() {
-  local w
-  for _ in $(seq 1 100); do
-    for w in $(xdotool search --onlyvisible --name '^Moodhurl$' 2>/dev/null); do
-      if xwininfo -id "$w" 2>/dev/null | grep -q 'Width: 1280'; then echo "$w"; return 0; fi
-    done
-    sleep 0.2
-  done
-  return 1
-}
-
-# The page is up once the card's gold button is drawn.
-wait_page() {
-  local r g b
-  for _ in $(seq 1 100); do
-    shot probe
-    read -r r g b <<<"$(pixel probe "${CARD_BTN[0]}" $((CARD_BTN[1] - 8)))"
-    if [ "$r" -gt 200 ] && [ "$g" -gt 150 ] && [ "$b" -lt 140 ]; then return 0; fi
-    sleep 0.2
-  done
-  return 1
-}
 
 # check NAME SHOT X Y CONDITION: the condition is an arithmetic test on r, g and b.
 check() {
@@ -95,8 +33,7 @@ check() {
   if (($5)); then pass "$1 (rgb $r $g $b at $3,$4)"; else fail "$1: rgb $r $g $b at $3,$4, wanted $5"; fi
 }
 
-"${run_game[@]}" >"$out/game.log" 2>&1 &
-game_pid=$!
+launch_game "$out/game.log"
 win=$(find_window) || { fail "the game window did not appear"; exit; }
 wait_page || { fail "the page was not drawn"; exit; }
 
@@ -128,10 +65,6 @@ check "holi: an arch's shadowed recess" holi 274 400 'r > g + 25 && g > b + 15 &
 check "holi: blue sky above the bunting" holi 560 30 'b > r + 30 && b > 150'
 check "holi: warm courtyard floor" holi 100 560 'r > g && g > b && r > 150'
 
-"$closer" "$win"
-for _ in $(seq 1 50); do
-  kill -0 "$game_pid" 2>/dev/null || break
-  sleep 0.2
-done
+close_game
 wait "$game_pid" 2>/dev/null
 game_pid=

@@ -8,47 +8,15 @@
 # Prints "N passed, M failed" as its last line; exits non-zero on any failure. The captures stay
 # in <build-dir>/host-test-target/.
 set -uo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-build=${1:-build}
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
-
-if [ -z "${MH_UNDER_XVFB:-}" ]; then
-  exec env MH_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "$0" "$build"
-fi
-
-game="$build/moodhurl"
-closer="$build/host/x-close-window"
-out="$build/host-test-target"
-rm -rf "$out"
-mkdir -p "$out"
-work=$(mktemp -d "${TMPDIR:-/tmp}/moodhurl-target-XXXXXX")
-export XDG_CONFIG_HOME="$work/config"
-mkdir -p "$XDG_CONFIG_HOME"
-
-passed=0
-failed=0
-pass() { passed=$((passed + 1)); echo "ok - $1"; }
-fail() { failed=$((failed + 1)); echo "not ok - $1"; }
+resolve_build "$@"
+under_xvfb
+start_work target
+fresh_out host-test-target
 check() { if eval "$2"; then pass "$1"; else fail "$1${3:+: $3}"; fi; }
-finish() {
-  [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null
-  rm -rf "$work"
-  echo "$passed passed, $failed failed"
-  trap - EXIT
-  [ "$failed" -eq 0 ] && exit 0
-  exit 1
-}
-trap finish EXIT
-
-for f in "$game" "$closer"; do
-  if [ ! -x "$f" ]; then fail "$f is missing: run make build"; exit; fi
-done
-run_game=("$game")
-if unshare -n sh -c 'ip link set lo up' 2>/dev/null; then
-  run_game=(unshare -n sh -c 'ip link set lo up && exec "$0"' "$game")
-fi
+need_built "$game" "$closer"
+set_run_game
 
 # Client-area positions at 1280 x 800: the archery boss's centre (0.72·W, 0.45·H; it bobs by up to
 # 5 px), its radius 0.085·min(W, H) = 68, the foot of its stand at 0.7·H, and the buttons.
@@ -59,7 +27,6 @@ CARD_BTN=(640 463)
 SAMPLE_BTN=(518 727)
 AWAY=(300 300)
 
-shot() { import -window "$win" "$out/$1.png"; }
 # "R G B" of the pixel (x, y) of capture $1.
 px() { convert "$out/$1.png" -crop "1x1+$2+$3" -format '%[fx:int(255*r+.5)] %[fx:int(255*g+.5)] %[fx:int(255*b+.5)]' info:; }
 # Largest channel value along the horizontal run from (x0, y) to (x1, y) of capture $1.
@@ -76,19 +43,7 @@ near() { # "R G B" "R G B" tolerance
   done
 }
 
-find_window() {
-  local w
-  for _ in $(seq 1 100); do
-    for w in $(xdotool search --onlyvisible --name '^Moodhurl$' 2>/dev/null); do
-      if xwininfo -id "$w" 2>/dev/null | grep -q 'Width: 1280'; then echo "$w"; return 0; fi
-    done
-    sleep 0.2
-  done
-  return 1
-}
-
-"${run_game[@]}" >"$out/game.log" 2>&1 &
-game_pid=$!
+launch_game "$out/game.log"
 win=$(find_window) || { fail "the game window did not appear"; exit; }
 
 # The page is up once the card's gold button is drawn.
@@ -136,11 +91,6 @@ post=$(px photo $CX 530)
 check "the stand's post is still drawn" "near '$post' '58 42 30' 12" "got $post"
 convert "$out/photo.png" -crop "$((3 * R))x$((4 * R))+$((CX - 3 * R / 2))+$((CY - 3 * R / 2))" +repage "$out/target.png"
 
-"$closer" "$win"
-for _ in $(seq 1 50); do
-  kill -0 "$game_pid" 2>/dev/null || break
-  sleep 0.2
-done
-kill -0 "$game_pid" 2>/dev/null && kill "$game_pid"
+close_game || kill "$game_pid"
 wait "$game_pid" 2>/dev/null
 game_pid=

@@ -7,50 +7,32 @@
 #   e2e/host/voice.sh [build-dir]
 # Prints "N passed, M failed" as its last line; exits non-zero on any failure.
 set -uo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-build=${1:-build}
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
+resolve_build "$@"
 
 # WebKitGTK's sound output through GStreamer now and then stops a fraction of a second after it
 # starts, here on a null sink (seen about one run in three, crowd swell and clip cut alike), so a
 # run whose sound stopped early is tried again with a fresh game, up to three times.
 if [ -z "${MH_UNDER_XVFB:-}" ]; then
   for try in 1 2 3; do
-    env MH_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "$0" "$build" && exit 0
+    xvfb_self && exit 0
     [ "$try" -lt 3 ] && echo "# try $try failed; once more with a fresh game"
   done
   exit 1
 fi
 
-game="$build/moodhurl"
-work=$(mktemp -d "${TMPDIR:-/tmp}/moodhurl-voice-XXXXXX")
-export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR/pulse"
+start_work voice
+keep_work="recording, screens and logs"
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$XDG_RUNTIME_DIR/pulse"
 chmod 700 "$XDG_RUNTIME_DIR"
-
-passed=0
-failed=0
-pass() { passed=$((passed + 1)); echo "ok - $1"; }
-fail() { failed=$((failed + 1)); echo "not ok - $1"; }
-finish() {
-  [ -n "${rec_pid:-}" ] && kill "$rec_pid" 2>/dev/null
-  [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null
-  [ -n "${pulse_pid:-}" ] && kill "$pulse_pid" 2>/dev/null
-  wait 2>/dev/null
-  if [ "$failed" -gt 0 ]; then echo "recording, screens and logs kept in $work"; else rm -rf "$work"; fi
-  echo "$passed passed, $failed failed"
-  trap - EXIT
-  [ "$failed" -eq 0 ] && exit 0
-  exit 1
-}
-trap finish EXIT
+cleanup() { stop_pids rec_pid game_pid pulse_pid; wait 2>/dev/null; }
 
 for tool in pulseaudio pactl parec sox; do
   command -v "$tool" >/dev/null || { fail "$tool is missing (scripts/install-deps.sh test)"; exit; }
 done
-if [ ! -x "$game" ]; then fail "$game is missing: run make build"; exit; fi
+need_built "$game"
 if [ ! -s "$build/web/vo.js" ]; then fail "the build has no voice pack ($build/web/vo.js)"; exit; fi
 
 # A PulseAudio server of our own, on a socket in our folder, whose default sink is a null sink.
@@ -66,38 +48,11 @@ if ! pactl set-default-sink mh_null 2>/dev/null; then fail "the private PulseAud
 
 # The game on its usual port, in a private network namespace where we may make one. The sound
 # server's socket is a file, reachable from there too.
-run_game=("$game")
-if unshare -n sh -c 'ip link set lo up' 2>/dev/null; then
-  run_game=(unshare -n sh -c 'ip link set lo up && exec "$0"' "$game")
-fi
+set_run_game
 
 CARD_BTN=(640 463) # the scene card's button
 
-shot() { import -window "${win:-root}" "$work/$1.png"; }
-find_window() {
-  local w
-  for _ in $(seq 1 100); do
-    for w in $(xdotool search --onlyvisible --name '^Moodhurl$' 2>/dev/null); do
-      if xwininfo -id "$w" 2>/dev/null | grep -q 'Width: 1280'; then echo "$w"; return 0; fi
-    done
-    sleep 0.2
-  done
-  return 1
-}
-wait_page() {
-  local px
-  for _ in $(seq 1 100); do
-    shot probe
-    px=$(convert "$work/probe.png" -crop "1x1+${CARD_BTN[0]}+$((CARD_BTN[1] - 8))" -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:)
-    read -r r g b <<<"$px"
-    if [ "$r" -gt 200 ] && [ "$g" -gt 150 ] && [ "$b" -lt 140 ]; then return 0; fi
-    sleep 0.2
-  done
-  return 1
-}
-
-"${run_game[@]}" >"$work/game.log" 2>&1 &
-game_pid=$!
+launch_game "$work/game.log"
 win=$(find_window) || { fail "the game window did not appear"; exit; }
 wait_page || { fail "the page was not drawn"; exit; }
 pass "the window shows the scene card"
