@@ -68,7 +68,7 @@ test-window:
 	e2e/host/voice.sh $(BUILD)
 	e2e/host/run.sh $(BUILD)
 	e2e/host/settings-restart.sh $(BUILD)
-	e2e/host/try.sh e2e/host/sound.sh $(BUILD)
+	e2e/host/sound.sh $(BUILD)
 	e2e/host/effects-window.sh $(BUILD)
 	e2e/host/scenery.sh $(BUILD)
 	e2e/host/try.sh e2e/host/target.sh $(BUILD)

@@ -20,13 +20,10 @@ resolve_build() {
 }
 
 # Runs this script again under an X server of its own unless it is already under one; $1 is the
-# screen (default 1280x800x24). xvfb_self runs it once and returns, for a script that retries.
+# screen (default 1280x800x24).
 under_xvfb() {
   [ -n "${MH_UNDER_XVFB:-}" ] && return
   exec env MH_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 ${1:-1280x800x24} -nolisten tcp" "$0" "$build"
-}
-xvfb_self() {
-  env MH_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 ${1:-1280x800x24} -nolisten tcp" "$0" "$build"
 }
 
 # A fresh work dir, moodhurl-NAME-XXXXXX under $TMPDIR, holding the game's config dir (so the data

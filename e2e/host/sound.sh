@@ -27,7 +27,7 @@ done
 export PULSE_SERVER="unix:$work/pulse.sock"
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --log-target=stderr \
   --load="module-native-protocol-unix socket=$work/pulse.sock auth-anonymous=1" \
-  --load="module-null-sink sink_name=mh rate=44100 channels=2" \
+  --load="module-null-sink sink_name=mh rate=44100 channels=2 norewinds=1" \
   >"$work/pulse.log" 2>&1 &
 pulse_pid=$!
 for _ in $(seq 1 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done

@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Runs a real-window check up to three times, until one run passes. For the checks that read
 # pixels of a live round at a moment the window system chooses (a capture can land beside the
-# frame it wanted while other drawing moves over the spot), and for the sound check, whose
-# recording of WebKit's output on the null sink now and then ends early; a drawing or a sound that
-# is really wrong fails every run.
+# frame it wanted while other drawing moves over the spot); a drawing that is really wrong fails
+# every run.
 #   e2e/host/try.sh SCRIPT BUILD_DIR
 script=${1:?usage: try.sh SCRIPT BUILD_DIR}
 shift

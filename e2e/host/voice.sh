@@ -3,7 +3,9 @@
 # round, whose opening commentary line is decoded by the web view and played. The window's sound
 # goes to a private PulseAudio server with a null sink, whose monitor is recorded: a crowd swell
 # alone is silent again 1.13 s after it starts, so sound lasting well past that is the
-# commentator's clip (every opening clip lasts at least 1.75 s).
+# commentator's clip (every English opening line is heard for at least 1.9 s). The null sink
+# runs without rewinds: with them, the start of every new stream (about a second of it) is mixed
+# into audio the monitor has already handed out, and the recording never holds it.
 #   e2e/host/voice.sh [build-dir]
 # Prints "N passed, M failed" as its last line; exits non-zero on any failure.
 set -uo pipefail
@@ -11,16 +13,7 @@ set -uo pipefail
 
 resolve_build "$@"
 
-# WebKitGTK's sound output through GStreamer now and then stops a fraction of a second after it
-# starts, here on a null sink (seen about one run in three, crowd swell and clip cut alike), so a
-# run whose sound stopped early is tried again with a fresh game, up to three times.
-if [ -z "${MH_UNDER_XVFB:-}" ]; then
-  for try in 1 2 3; do
-    xvfb_self && exit 0
-    [ "$try" -lt 3 ] && echo "# try $try failed; once more with a fresh game"
-  done
-  exit 1
-fi
+under_xvfb
 
 start_work voice
 keep_work="recording, screens and logs"
@@ -40,7 +33,7 @@ socket="$XDG_RUNTIME_DIR/pulse/native"
 export PULSE_SERVER="unix:$socket"
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes --use-pid-file=no --system=no \
   --load="module-native-protocol-unix socket=$socket auth-anonymous=1" \
-  --load="module-null-sink sink_name=mh_null rate=22050 channels=1" \
+  --load="module-null-sink sink_name=mh_null rate=22050 channels=1 norewinds=1" \
   >"$work/pulse.log" 2>&1 &
 pulse_pid=$!
 for _ in $(seq 1 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
@@ -50,7 +43,10 @@ if ! pactl set-default-sink mh_null 2>/dev/null; then fail "the private PulseAud
 # server's socket is a file, reachable from there too.
 set_run_game
 
-CARD_BTN=(640 463) # the scene card's button
+CARD_BTN=(640 463)  # the scene card's button
+SET_BTN=(783 727)   # "Settings ▾"
+COMM_BTN=(266 664)  # "Commentary: Hindi" in the opened settings panel
+AWAY=(640 200)
 
 launch_game "$work/game.log"
 win=$(find_window) || { fail "the game window did not appear"; exit; }
@@ -62,6 +58,24 @@ parec -d mh_null.monitor --format=s16le --rate=22050 --channels=1 --raw >"$work/
 rec_pid=$!
 sleep 1.5
 kill "$rec_pid"; wait "$rec_pid" 2>/dev/null; rec_pid=
+
+# English commentary, chosen with real clicks in the settings panel (Hindi, Punjabi, English):
+# each of its opening lines is heard for at least 1.9 s, well past a crowd swell, while one of
+# the Hindi ones is heard for only 1.3 s. Each switch says its opening line at once; the check
+# waits for that to end.
+click "${SET_BTN[@]}"
+click "${COMM_BTN[@]}"
+click "${COMM_BTN[@]}"
+click "${SET_BTN[@]}"
+xdotool mousemove --window "$win" --sync "${AWAY[@]}"
+comm=
+for _ in $(seq 1 20); do
+  comm=$(stored mh_comm)
+  [ "$comm" = en ] && break
+  sleep 0.3
+done
+if [ "$comm" != en ]; then fail "the commentary did not switch to English (mh_comm is \"$comm\")"; exit; fi
+sleep 4
 
 parec -d mh_null.monitor --format=s16le --rate=22050 --channels=1 --raw >"$work/round.raw" &
 rec_pid=$!
