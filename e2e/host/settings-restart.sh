@@ -24,6 +24,7 @@ set_run_game
 CARD_BTN=(640 463)        # the scene card's button
 SET_BTN=(783 727)         # "Settings ▾" in the tool bar
 LANG_BTN=(669 664)        # "Bhasha: Desi"
+GL3D_BTN=(1022 664)       # "3D backdrop: On", before the language changes
 MUTE_EN=(858 647 102 35)  # "Sound: ..." once the language reads English (x y w h)
 CARD_BOX=(583 446 115 35) # where the card's button sits
 AWAY=(640 300)            # a place on the play field, to keep hover looks off the buttons
@@ -64,6 +65,10 @@ shot run1-card
 region card-default run1-card "${CARD_BOX[@]}"
 click "${CARD_BTN[@]}"   # start a round: the card leaves and the tool bar can be reached
 click "${SET_BTN[@]}"
+# The 3D backdrop off first, so that both starts draw the same backdrop behind the translucent
+# buttons compared below (under Xvfb the light mode may switch 3D off by itself, and save that,
+# at a moment of its own).
+click "${GL3D_BTN[@]}"
 click "${LANG_BTN[@]}"
 park
 shot run1-sound-on
