@@ -102,7 +102,9 @@ shot run2-settings
 region sound-restored run2-settings "${MUTE_EN[@]}"
 off=$(differ sound-off sound-restored)
 on=$(differ sound-on sound-restored)
-if [ "${off:-999}" -le 10 ] && [ "${on:-0}" -gt 30 ]; then
+# Nearer the Off shot than the On one by a wide margin (the two labels differ by some 300 px):
+# the backdrop's drifting lights show through the translucent button now and then, in either shot.
+if [ $(( ${on:-0} - ${off:-999} )) -gt 100 ]; then
   pass "run 2: the sound button reads Off again"
 else
   fail "run 2: the sound button is not restored (differs from Off by $off px, from On by $on px)"
