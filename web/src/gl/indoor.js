@@ -53,6 +53,18 @@ function wall(w, h, mat, x, y, z, ry = 0) {
 
 const box = (w, h, d) => new (THREE().BoxGeometry)(w, h, d);
 
+/**
+ * A room w wide, d deep and h high, centred on x = 0 and z = z and open towards the camera: back
+ * and side walls of wallMat, the floor of floorMat and a plain ceiling of ceilColor.
+ */
+function room(w, d, h, z, wallMat, floorMat, ceilColor) {
+  wall(w, h, wallMat, 0, h / 2, z - d / 2);
+  wall(d, h, wallMat, -w / 2, h / 2, z, RIGHT);
+  wall(d, h, wallMat, w / 2, h / 2, z, -RIGHT);
+  floorPlane(w, d, floorMat, 0, 0, z);
+  floorPlane(w, d, lit({ color: ceilColor }), 0, h, z, true);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Football: night stadium.
 
@@ -278,12 +290,7 @@ export function darts() {
   base(0x120a06, 25, 110, [0, 3.6, 15], 34);
   hemi(0xffd7a8, 0x1a0e07, 0.55);
 
-  const woodMat = lit({ map: tex('wood') });
-  wall(44, 18, woodMat, 0, 9, -18);
-  wall(40, 18, woodMat, -22, 9, 2, RIGHT);
-  wall(40, 18, woodMat, 22, 9, 2, -RIGHT);
-  floorPlane(44, 40, lit({ map: tex('parq') }), 0, 0, 2);
-  floorPlane(44, 40, lit({ color: 0x140c07 }), 0, 18, 2, true);
+  room(44, 40, 18, 2, lit({ map: tex('wood') }), lit({ map: tex('parq') }), 0x140c07);
 
   const shelfGeo = box(9, 0.3, 1.6);
   const shelfMat = lit({ color: 0x2a170a });
@@ -407,12 +414,7 @@ export function knives() {
   moon.position.set(20, 12, -10);
   E.scene.add(moon);
 
-  const logMat = lit({ map: tex('log') });
-  wall(36, 16, logMat, 0, 8, -20);
-  wall(40, 16, logMat, -18, 8, 0, RIGHT);
-  wall(40, 16, logMat, 18, 8, 0, -RIGHT);
-  floorPlane(36, 40, lit({ map: tex('wood') }), 0, 0, 0);
-  floorPlane(36, 40, lit({ color: 0x1a0f08 }), 0, 16, 0, true);
+  room(36, 40, 16, 0, lit({ map: tex('log') }), lit({ map: tex('wood') }), 0x1a0f08);
   const beamGeo = box(0.9, 0.9, 40);
   const beamMat = lit({ color: 0x2a170b });
   for (const x of [-14, -7, 0, 7, 14]) mk(beamGeo, beamMat, x, 15.5, 0);
