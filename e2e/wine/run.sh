@@ -16,13 +16,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 if [ -z "${MH_WINE_INNER:-}" ]; then
   for tool in wine wineboot wineserver xvfb-run xdotool xwininfo import curl ss \
-              x86_64-w64-mingw32-objdump; do
+              x86_64-w64-mingw32-objdump wrestool icotool xmllint strings od; do
     command -v "$tool" >/dev/null || { echo "wine checks: $tool is missing (make deps-test)"; exit 1; }
   done
   # One run at a time per prefix.
   mkdir -p "$build_win"
   exec flock "$build_win/.wine.lock" env MH_WINE_INNER=1 \
-    xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$0" "$@"
+    xvfb-run -a -s "-screen 0 2560x1600x24 -nolisten tcp" "$0" "$@"
 fi
 
 exe=$build_win/moodhurl.exe
@@ -64,10 +64,41 @@ done
 
 # --- The executable itself: nothing beside it but Windows ------------------------------------------
 imports=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/{print toupper($3)}' | sort | tr '\n' ' ' | sed 's/ $//')
-extra=$(tr ' ' '\n' <<<"$imports" | grep -vxE 'KERNEL32.DLL|USER32.DLL|ADVAPI32.DLL|OLE32.DLL|SHELL32.DLL|WS2_32.DLL|MSVCRT.DLL|' || true)
+extra=$(tr ' ' '\n' <<<"$imports" | grep -vxE 'KERNEL32.DLL|USER32.DLL|GDI32.DLL|ADVAPI32.DLL|OLE32.DLL|SHELL32.DLL|WS2_32.DLL|MSVCRT.DLL|' || true)
 expect "imports system DLLs only ($imports)" "$extra" ""
-# No resources: no icon of its own and no manifest (so no DPI-awareness declaration).
-expect "no resources" "$(x86_64-w64-mingw32-objdump -h "$exe" | grep -c '\.rsrc')" 0
+
+# --- Its resources, read back by icoutils and libxml2 (not by the build's own windres) ------------
+version=$(sed -n 's/^project(moodhurl VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt")
+expect "a resource section" "$(x86_64-w64-mingw32-objdump -h "$exe" | grep -c '\.rsrc')" 1
+wrestool -x -t 14 "$exe" > "$out/moodhurl.ico" 2>/dev/null
+expect "icon sizes, all 32-bit" \
+  "$(icotool -l "$out/moodhurl.ico" | sed -n 's/.*--width=\([0-9]*\) --height=\([0-9]*\) --bit-depth=32.*/\1x\2/p' | paste -sd' ')" \
+  "16x16 20x20 24x24 32x32 40x40 48x48 64x64 256x256"
+# The string table as key and value lines, then the fixed part's file and product versions.
+wrestool -x --raw -t 16 "$exe" > "$out/version.bin" 2>/dev/null
+version_value() { strings -e l "$out/version.bin" | awk -v k="$1" 'p {print; exit} $0 == k {p = 1}'; }
+for row in "FileVersion=$version" "ProductVersion=$version" ProductName=Moodhurl \
+           OriginalFilename=moodhurl.exe "CompanyName=The Moodhurl developers" \
+           "LegalCopyright=Copyright (c) 2026 The Moodhurl developers. MIT licence."; do
+  expect "version information: ${row%%=*}" "$(version_value "${row%%=*}")" "${row#*=}"
+done
+IFS=. read -r v_major v_minor v_patch <<<"$version"
+fixed=$(od -An -v -tx4 -w4 "$out/version.bin" | tr -d ' ' | grep -A5 -x feef04bd | sed -n '3,6p' | paste -sd' ')
+expect "version information: fixed file and product version $version.0" "$fixed" \
+  "$(printf '%08x %08x %08x %08x' $(((v_major << 16) | v_minor)) $((v_patch << 16)) $(((v_major << 16) | v_minor)) $((v_patch << 16)))"
+wrestool -x --raw -t 24 -n 1 "$exe" > "$out/manifest.xml" 2>/dev/null
+if xmllint --noout "$out/manifest.xml" 2>"$out/manifest.err"; then pass "manifest parses as XML"; else fail "manifest parses as XML" "$(head -3 "$out/manifest.err")"; fi
+mx() { xmllint --xpath "$1" "$out/manifest.xml" 2>/dev/null; }
+el() { echo "//*[local-name()='$1']"; }
+expect "manifest: DPI awareness" "$(mx "string($(el dpiAwareness))") / $(mx "string($(el dpiAware))")" \
+  "PerMonitorV2, PerMonitor / true/pm"
+expect "manifest: Common Controls 6" \
+  "$(mx "string($(el dependentAssembly)/*[local-name()='assemblyIdentity'][@name='Microsoft.Windows.Common-Controls']/@version)")" \
+  "6.0.0.0"
+expect "manifest: supported OS Windows 10 and 11" \
+  "$(mx "$(el supportedOS)/@Id" | tr ' ' '\n' | grep . | paste -sd' ')" 'Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"'
+expect "manifest: UTF-8 code page, runs as invoker" \
+  "$(mx "string($(el activeCodePage))") $(mx "string($(el requestedExecutionLevel)/@level)")" "UTF-8 asInvoker"
 
 # --- The prefix: made once, reused -------------------------------------------------------------
 wineserver -k 2>/dev/null  # a session left by an interrupted run
@@ -79,6 +110,9 @@ if [ ! -f "$WINEPREFIX/.moodhurl-ready" ]; then
   wineserver -w
   touch "$WINEPREFIX/.moodhurl-ready"
 fi
+# 96 DPI, also after a run interrupted at 144.
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+wineserver -w
 users_dir=$(ls -d "$WINEPREFIX"/drive_c/users/*/ 2>/dev/null | grep -v /Public/ | head -1)
 roaming="${users_dir}AppData/Roaming"
 win_user=$(basename "$users_dir")
@@ -202,10 +236,11 @@ if wait_for 20 listening 47613; then
 else
   fail "binds 47613"
 fi
-# Wine's main window: centred for an outer 1280 x 800 on the 1920 x 1080 screen.
+# Wine's main window: centred for an outer 1280 x 800 on the 2560 x 1600 screen (large enough
+# for the window at 144 DPI below).
 wait_for 20 box_open
 expect "window centred, outer 1280x800" \
-  "$(winctl info | awk '/^MoodhurlWindow /{print $2}')" "outer=320,140,1280x800"
+  "$(winctl info | awk '/^MoodhurlWindow /{print $2}')" "outer=640,400,1280x800"
 if [ -d "$roaming/Moodhurl" ]; then pass "data folder under AppData"; else fail "data folder under AppData" "$roaming/Moodhurl missing"; fi
 expect_runtime_message no-runtime
 
@@ -280,10 +315,14 @@ EOF
 info=$(winctl info)
 expect "window: client 1280x800 from the centred top-left, resizable, maximisable" \
   "$(awk '/^MoodhurlWindow /{split($2, o, /[=,]/); print o[2] "," o[3], $3, $4, $5}' <<<"$info")" \
-  "320,140 client=1280x800 sizable=1 maximizable=1"
+  "640,400 client=1280x800 sizable=1 maximizable=1"
 expect "web view covers the client area before navigating" \
   "$(sed -n '/^Navigate /q;/^put_Bounds /p' "$log" | tail -1)" "put_Bounds 0 0 1280 800"
 expect "no runtime message with a runtime" "$(windows_named)" 1
+expect "the page's viewport: 1280x800 CSS pixels at 96 DPI" \
+  "$(sed -n '/^Navigate /q;/^viewport /p' "$log" | tail -1)" "viewport 1280x800 dpi=96"
+expect "window class icons: the exe's own icon at the system's sizes" \
+  "$(grep '^icon ' "$log")" "icon big=32x32 from=moodhurl.exe#1 small=16x16 from=moodhurl.exe#1"
 
 # Size changes, moves and activation, as the system delivers them.
 winctl size 1000 700 >/dev/null
@@ -338,6 +377,50 @@ controller exit
 webview exit
 settings exit
 EOF
+
+# Moved to a monitor of another scale: the system's suggested rectangle is taken as it is, and the
+# web view covers the new client area.
+rm -f "$log"
+start_exe MH_STANDIN_LOG="$win_log" MH_STANDIN_DPI_CHANGE="144 100 60 1930 1238"
+if wait_for 20 logged "sending WM_DPICHANGED 144"; then
+  wait_for 5 eval '[ "$(winctl info | awk '"'"'/^MoodhurlWindow /{print $2}'"'"')" = outer=100,60,1930x1238 ]'
+  info=$(winctl info)
+  expect "DPI change: the suggested rectangle" "$(awk '/^MoodhurlWindow /{print $2}' <<<"$info")" "outer=100,60,1930x1238"
+  expect "DPI change: web view follows the client area" "$(last_bounds)" \
+    "put_Bounds 0 0 $(awk '/^MoodhurlWindow /{sub("client=", "", $3); sub("x", " ", $3); print $3}' <<<"$info")"
+else
+  fail "DPI change: the suggested rectangle" "the stand-in sent no WM_DPICHANGED"
+fi
+winctl close >/dev/null
+wait_exit 15
+
+# === 144 DPI (150 %): the same window in device-independent pixels =============================
+# Wine reads the screen's DPI from the prefix's LogPixels when its server starts.
+set_dpi() {
+  wineserver -w
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  wineserver -w
+}
+set_dpi 144
+rm -f "$log"
+start_exe MH_STANDIN_LOG="$win_log"
+if wait_for 30 logged "Navigate http://127.0.0.1:47613/index.html"; then
+  info=$(winctl info)
+  expect "144 DPI: client 1920x1200 physical pixels" \
+    "$(awk '/^MoodhurlWindow /{print $3}' <<<"$info")" "client=1920x1200"
+  expect "144 DPI: web view covers it" "$(sed -n '/^Navigate /q;/^put_Bounds /p' "$log" | tail -1)" \
+    "put_Bounds 0 0 1920 1200"
+  expect "144 DPI: the page still sees 1280x800 CSS pixels" \
+    "$(sed -n '/^Navigate /q;/^viewport /p' "$log" | tail -1)" "viewport 1280x800 dpi=144"
+  expect "144 DPI: icons drawn at the larger system sizes" \
+    "$(grep '^icon ' "$log")" "icon big=48x48 from=moodhurl.exe#1 small=24x24 from=moodhurl.exe#1"
+else
+  fail "144 DPI: web view navigated"
+fi
+winctl close >/dev/null
+wait_exit 15
+expect "144 DPI: closed, exit status 0" "$status" 0
+set_dpi 96
 
 unregister_runtime
 rm -rf "$standin_dir"
