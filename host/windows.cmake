@@ -72,3 +72,56 @@ target_compile_options(winctl PRIVATE ${MH_WARNINGS})
 target_compile_definitions(winctl PRIVATE UNICODE _UNICODE)
 set_target_properties(winctl PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/wine-tools")
 target_link_options(winctl PRIVATE -static -municode -s)
+
+# --- The installer: `make windows-installer` -------------------------------------------------------
+# build-win/Moodhurl-Setup-<version>.exe, made by NSIS from host/windows/installer.nsi.in. It tells
+# a player without the web view runtime the host's own message, read here from the start-up code.
+file(READ "${CMAKE_CURRENT_SOURCE_DIR}/src/main.cpp" MH_MAIN_CPP)
+if(NOT MH_MAIN_CPP MATCHES "kRuntimeMessage\\[\\] =([^;]*);")
+  message(FATAL_ERROR "host/src/main.cpp: kRuntimeMessage not found")
+endif()
+set(msg "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "\"[ \t\r\n]*\"" "" msg "${msg}")  # adjacent literals joined
+string(STRIP "${msg}" msg)
+string(REGEX REPLACE "^\"(.*)\"$" "\\1" msg "${msg}")
+string(REPLACE "\\n" "$\\r$\\n" msg "${msg}")
+string(REPLACE "\\\"" "$\\\"" msg "${msg}")
+set(MH_RUNTIME_MESSAGE_NSIS "${msg}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             "${CMAKE_CURRENT_SOURCE_DIR}/src/main.cpp" "${PROJECT_SOURCE_DIR}/LICENSE"
+             "${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES.txt")
+
+# The licence and the notices with Windows line ends, installed beside the game and shown
+# together on the installer's licence page.
+set(MH_INSTALLER_DIR "${CMAKE_CURRENT_BINARY_DIR}/installer")
+file(READ "${PROJECT_SOURCE_DIR}/LICENSE" licence)
+file(READ "${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES.txt" notices)
+foreach(part licence notices)
+  string(REPLACE "\r\n" "\n" ${part} "${${part}}")
+  string(REPLACE "\n" "\r\n" ${part} "${${part}}")
+endforeach()
+set(MH_LICENSE_CRLF "${MH_INSTALLER_DIR}/LICENSE.txt")
+set(MH_NOTICES_CRLF "${MH_INSTALLER_DIR}/THIRD-PARTY-NOTICES.txt")
+set(MH_LICENCE_TEXT "${MH_INSTALLER_DIR}/licence-page.txt")
+file(WRITE "${MH_LICENSE_CRLF}" "${licence}")
+file(WRITE "${MH_NOTICES_CRLF}" "${notices}")
+file(WRITE "${MH_LICENCE_TEXT}" "${licence}\r\n\r\n${notices}")
+
+set(MH_EXE "${CMAKE_BINARY_DIR}/moodhurl.exe")
+set(MH_INSTALLER "${CMAKE_BINARY_DIR}/Moodhurl-Setup-${PROJECT_VERSION}.exe")
+set(MH_NSI "${MH_INSTALLER_DIR}/installer.nsi")
+configure_file(windows/installer.nsi.in "${MH_NSI}" @ONLY)
+find_program(MAKENSIS makensis)
+if(MAKENSIS)
+  add_custom_command(
+    OUTPUT "${MH_INSTALLER}"
+    COMMAND "${MAKENSIS}" -V2 -NOCD "${MH_NSI}"
+    DEPENDS moodhurl "${MH_NSI}" "${MH_ICO}" "${MH_LICENCE_TEXT}"
+    COMMENT "Building the installer ${MH_INSTALLER}"
+    VERBATIM)
+  add_custom_target(installer DEPENDS "${MH_INSTALLER}")
+else()
+  add_custom_target(installer
+    COMMAND "${CMAKE_COMMAND}" -E echo "makensis is missing (scripts/install-deps.sh test)"
+    COMMAND "${CMAKE_COMMAND}" -E false)
+endif()

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # The Windows build under Wine, in a virtual X display (Xvfb, no window manager):
+#  - the executable's resources read back by icoutils and xmllint: every icon size, the version
+#    strings, the manifest (DPI awareness, Common Controls 6, supported OS, code page, level);
 #  - the asset server: 127.0.0.1:47613, the same bytes as the Linux build, another loopback port
 #    when 47613 is taken;
 #  - the data folder under Wine's AppData;
 #  - no web view runtime: the empty window stays, the runtime message box shows, exit status 0;
 #  - a stand-in runtime DLL (wine-tools/EmbeddedBrowserWebView.dll): the web view set-up, sizing,
-#    move notices, focus and closing, and the failures after the runtime was found (exit 1).
+#    move notices, focus and closing, and the failures after the runtime was found (exit 1);
+#    the window class's icons, a move to a monitor of another scale (WM_DPICHANGED), and the
+#    window at 144 DPI: 1920 x 1200 physical pixels, a page of 1280 x 800 CSS pixels.
 #   e2e/wine/run.sh BUILD BUILD_WIN
 # Prints "N passed, M failed" last; exits non-zero on any failure.
 set -uo pipefail
