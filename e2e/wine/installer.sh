@@ -43,18 +43,7 @@ trap 'rm -rf "$scratch"' EXIT
 export HOME=$scratch/home
 mkdir -p "$HOME"
 export WINEPREFIX=$scratch/prefix
-export WINEDEBUG=-all
-export WINEARCH=win64
-# No Mono or Gecko installers; no desktop menu entries made from the shortcuts.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-
-passed=0
-failed=0
-pass() { passed=$((passed + 1)); echo "ok   $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL $1${2:+: $2}"; }
-expect() {  # expect NAME ACTUAL WANTED
-  if [ "$2" = "$3" ]; then pass "$1"; else fail "$1" "got [$2], wanted [$3]"; fi
-}
+. "$here/lib.sh"
 finish() {
   wineserver -k 2>/dev/null
   wineserver -w 2>/dev/null
@@ -71,15 +60,6 @@ for f in "$setup" "$build_win/moodhurl.exe" "$tools/winctl.exe" "$tools/Embedded
   fi
 done
 
-wait_for() {  # wait_for SECONDS COMMAND...
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -ge "$deadline" ] && return 1
-    sleep 0.2
-  done
-}
-winctl() { wine "$tools/winctl.exe" "$@" 2>/dev/null | tr -d '\r'; }
 # run_wine SECONDS PROGRAM ARGS...: sets $status to the exit status, or "timeout".
 status=
 run_wine() {
@@ -232,7 +212,6 @@ interactive_install() {
     said=$(winctl step "Moodhurl $version Setup")
     if [ "${said%%$'\n'*}" = box ]; then
       boxes+="${said#box$'\n'}"$'\n'
-      import -window root "$out/runtime-box.png" 2>/dev/null
     fi
     sleep 0.3
   done

@@ -37,19 +37,7 @@ mkdir -p "$out"
 rm -f "$out"/*
 
 export WINEPREFIX=$build_win/wineprefix
-export WINEDEBUG=-all
-export WINEARCH=win64
-# No Mono or Gecko installers on first start.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-
-passed=0
-failed=0
-pass() { passed=$((passed + 1)); echo "ok   $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL $1${2:+: $2}"; }
-# expect NAME ACTUAL WANTED
-expect() {
-  if [ "$2" = "$3" ]; then pass "$1"; else fail "$1" "got [$2], wanted [$3]"; fi
-}
+. "$here/lib.sh"
 
 finish() {
   # Let the prefix's processes end with this display, so the next run starts afresh.
@@ -128,17 +116,7 @@ register_runtime() {  # register_runtime VERSION_FOLDER
 }
 unregister_runtime() { wine reg delete "$runtime_key" /f >/dev/null 2>&1; }
 
-winctl() { wine "$tools/winctl.exe" "$@" 2>/dev/null | tr -d '\r'; }
 windows_named() { xdotool search --name '^Moodhurl$' 2>/dev/null | wc -l; }
-# wait_for SECONDS COMMAND...: polls until the command succeeds.
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -ge "$deadline" ] && return 1
-    sleep 0.2
-  done
-}
 listening() { ss -Hltn "sport = :$1" | grep -q .; }
 # Loopback ports the prefix's wineserver (which holds Wine's sockets) listens on.
 wine_ports() { ss -Hltnp | grep wineserver | awk '{print $4}' | sort; }

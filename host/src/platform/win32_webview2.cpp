@@ -300,7 +300,7 @@ bool Win32Window::open_frame() {
   wc.lpszClassName = kWindowClass;
   if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
 
-  // The outer size in device-independent pixels, on the primary screen's scale.
+  // The first outer size is in device-independent pixels, at the primary screen's scale.
   const UINT start_dpi = system_dpi();
   const int width = to_physical(settings_.width, start_dpi);
   const int height = to_physical(settings_.height, start_dpi);
