@@ -18,7 +18,7 @@ build_win=$(realpath "${2:-build-win}")
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ -z "${MH_WINE_INNER:-}" ]; then
-  for tool in wine wineboot wineserver xvfb-run curl ss strings; do
+  for tool in wine wineboot wineserver xvfb-run curl ss strings wrestool icotool; do
     command -v "$tool" >/dev/null || { echo "installer checks: $tool is missing (make deps-test)"; exit 1; }
   done
   mkdir -p "$build_win"
@@ -155,6 +155,15 @@ wait "$setup_pid"
 expect "silent install without the runtime: exit status 0, nothing on screen" "$? $box_seen" "0 0"
 expect_installed "silent install"
 expect "nothing written to the data folder" "$([ -e "$data_dir" ] && echo present || echo absent)" absent
+# The game's icon on the installer and on the uninstaller it wrote, at every size.
+icon_sizes() {
+  wrestool -x -t 14 "$1" 2>/dev/null > "$out/icon.ico"
+  icotool -l "$out/icon.ico" 2>/dev/null | sed -n 's/.*--width=\([0-9]*\) --height=\([0-9]*\).*/\1x\2/p' | sort -n | paste -sd' '
+}
+for exe in "$setup" "$install_dir/$uninstaller"; do
+  expect "$(basename "$exe") carries the game's icon" "$(icon_sizes "$exe")" \
+    "$(icon_sizes "$build_win/moodhurl.exe")"
+done
 
 # === The installed game, started from its folder ==================================================
 mkdir -p "$WINEPREFIX/drive_c/standin/1.2.3.4/EBWebView/x64"

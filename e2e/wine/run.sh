@@ -370,6 +370,8 @@ if wait_for 20 logged "sending WM_DPICHANGED 144"; then
   expect "DPI change: the suggested rectangle" "$(awk '/^MoodhurlWindow /{print $2}' <<<"$info")" "outer=100,60,1930x1238"
   expect "DPI change: web view follows the client area" "$(last_bounds)" \
     "put_Bounds 0 0 $(awk '/^MoodhurlWindow /{sub("client=", "", $3); sub("x", " ", $3); print $3}' <<<"$info")"
+  expect "DPI change: the window's icons drawn for 144 DPI" "$(grep '^window icon ' "$log")" \
+    "window icon big=48x48 from=moodhurl.exe#1 small=24x24 from=moodhurl.exe#1"
 else
   fail "DPI change: the suggested rectangle" "the stand-in sent no WM_DPICHANGED"
 fi

@@ -5,7 +5,7 @@
 // "controller", "webview" or "settings"; with "never" the environment never completes.
 // Beside the calls it logs what a real runtime would take from the host's window: the page's
 // viewport in CSS pixels for each bounds change (the bounds over the parent window's scale, as
-// the runtime follows the monitor's scale by default), and the window class's icons. With
+// the runtime follows the monitor's scale by default), and the window's icons. With
 // MH_STANDIN_DPI_CHANGE="DPI X Y W H" it sends the parent window, after navigating, the
 // WM_DPICHANGED a move to a monitor of that DPI brings, suggesting that outer rectangle.
 //
@@ -109,31 +109,36 @@ void* slot_of(void* object, int slot) { return (*static_cast<void***>(object))[s
 
 HWND g_parent = nullptr;
 
-// "icon big=WxH small=WxH from=MODULE#ID" for the parent's window class.
-void log_icons(HWND parent) {
-  char line[512] = "icon";
-  for (int which : {GCLP_HICON, GCLP_HICONSM}) {
-    HICON icon = reinterpret_cast<HICON>(GetClassLongPtrW(parent, which));
-    ICONINFOEXW info = {};
-    info.cbSize = sizeof(info);
-    char part[320];
-    if (!icon || !GetIconInfoExW(icon, &info)) {
-      std::snprintf(part, sizeof(part), " %s=none", which == GCLP_HICON ? "big" : "small");
-    } else {
-      BITMAP bm = {};
-      GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bm), &bm);
-      const wchar_t* base = wcsrchr(info.szModName, L'\\');
-      char module[MAX_PATH];
-      narrow(base ? base + 1 : info.szModName, module, sizeof(module));
-      std::snprintf(part, sizeof(part), " %s=%ldx%ld from=%s#%u",
-                    which == GCLP_HICON ? "big" : "small", bm.bmWidth, bm.bmHeight, module,
-                    static_cast<unsigned>(info.wResID));
-      if (info.hbmColor) DeleteObject(info.hbmColor);
-      if (info.hbmMask) DeleteObject(info.hbmMask);
-    }
-    std::strncat(line, part, sizeof(line) - std::strlen(line) - 1);
+// " NAME=WxH from=MODULE#ID" (or " NAME=none") for one icon.
+void describe_icon(const char* name, HICON icon, char* out, size_t size) {
+  ICONINFOEXW info = {};
+  info.cbSize = sizeof(info);
+  if (!icon || !GetIconInfoExW(icon, &info)) {
+    std::snprintf(out, size, " %s=none", name);
+    return;
   }
-  log_line("%s", line);
+  BITMAP bm = {};
+  GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bm), &bm);
+  const wchar_t* base = wcsrchr(info.szModName, L'\\');
+  char module[MAX_PATH];
+  narrow(base ? base + 1 : info.szModName, module, sizeof(module));
+  std::snprintf(out, size, " %s=%ldx%ld from=%s#%u", name, bm.bmWidth, bm.bmHeight, module,
+                static_cast<unsigned>(info.wResID));
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+}
+
+// "LABEL big=... small=...": the parent's class icons, or with window=true the icons set on
+// the window itself.
+void log_icons(const char* label, HWND parent, bool window) {
+  char big[320], small[320];
+  describe_icon("big", window ? reinterpret_cast<HICON>(SendMessageW(parent, WM_GETICON, ICON_BIG, 0))
+                              : reinterpret_cast<HICON>(GetClassLongPtrW(parent, GCLP_HICON)),
+                big, sizeof(big));
+  describe_icon("small", window ? reinterpret_cast<HICON>(SendMessageW(parent, WM_GETICON, ICON_SMALL, 0))
+                                : reinterpret_cast<HICON>(GetClassLongPtrW(parent, GCLP_HICONSM)),
+                small, sizeof(small));
+  log_line("%s%s%s", label, big, small);
 }
 
 // The parent window's scale as the runtime reads it: its DPI over 96.
@@ -158,6 +163,7 @@ void CALLBACK send_dpi_change(HWND, UINT, UINT_PTR timer, DWORD) {
   r.bottom = r.top + h;
   log_line("sending WM_DPICHANGED %u", dpi);
   SendMessageW(g_parent, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&r));
+  log_icons("window icon", g_parent, true);
 }
 
 void* g_environment_vtbl[kSlots];
@@ -208,7 +214,7 @@ HRESULT STDMETHODCALLTYPE create_controller(Object*, HWND parent, void* handler)
   log_line("CreateCoreWebView2Controller parent=\"%s\" toplevel=%d", text,
            GetAncestor(parent, GA_PARENT) == GetDesktopWindow() ? 1 : 0);
   g_parent = parent;
-  log_icons(parent);
+  log_icons("icon", parent, false);
   if (fails("controller")) {
     complete_later(handler, kIidControllerDone, E_FAIL, nullptr);
   } else {

@@ -48,6 +48,7 @@ constexpr UINT kBaseDpi = 96;
 struct DpiCalls {
   UINT(WINAPI* dpi_for_window)(HWND) = nullptr;
   BOOL(WINAPI* adjust_rect_for_dpi)(RECT*, DWORD, BOOL, DWORD, UINT) = nullptr;
+  int(WINAPI* metric_for_dpi)(int, UINT) = nullptr;
 };
 
 const DpiCalls& dpi_calls() {
@@ -59,6 +60,8 @@ const DpiCalls& dpi_calls() {
         reinterpret_cast<void (*)()>(GetProcAddress(user32, "GetDpiForWindow")));
     c.adjust_rect_for_dpi = reinterpret_cast<decltype(c.adjust_rect_for_dpi)>(
         reinterpret_cast<void (*)()>(GetProcAddress(user32, "AdjustWindowRectExForDpi")));
+    c.metric_for_dpi = reinterpret_cast<decltype(c.metric_for_dpi)>(
+        reinterpret_cast<void (*)()>(GetProcAddress(user32, "GetSystemMetricsForDpi")));
     return c;
   }();
   return calls;
@@ -243,6 +246,8 @@ class Win32Window final : public Window {
     controller_.reset();
     environment_.reset();
     if (hwnd_) DestroyWindow(hwnd_);
+    for (HICON icon : dpi_icons_)
+      if (icon) DestroyIcon(icon);
   }
 
   bool open_frame();
@@ -269,6 +274,7 @@ class Win32Window final : public Window {
   [[noreturn]] void die();
   void fit_web_view();
   void focus_web_view();
+  void set_icons_for_dpi();
 
   WindowSettings settings_;
   HWND hwnd_ = nullptr;
@@ -279,6 +285,9 @@ class Win32Window final : public Window {
   // Client sizes in device-independent pixels; 0 x 0: none.
   SIZE min_client_{0, 0};
   SIZE max_client_{0, 0};
+  // The window's own big and small icons, drawn for dpi_ after a move to a monitor of another
+  // scale (the class icons are drawn for the system DPI).
+  HICON dpi_icons_[2] = {nullptr, nullptr};
 };
 
 bool Win32Window::open_frame() {
@@ -377,6 +386,27 @@ void Win32Window::focus_web_view() {
     controller_->vtbl->MoveFocus(controller_.get(), wv::kMoveFocusProgrammatic);
 }
 
+void Win32Window::set_icons_for_dpi() {
+  if (!dpi_calls().metric_for_dpi) return;
+  struct Kind {
+    WPARAM which;
+    int cx, cy;
+  };
+  constexpr Kind kKinds[] = {{ICON_BIG, SM_CXICON, SM_CYICON},
+                             {ICON_SMALL, SM_CXSMICON, SM_CYSMICON}};
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  for (int i = 0; i < 2; ++i) {
+    HICON icon = static_cast<HICON>(
+        LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                   dpi_calls().metric_for_dpi(kKinds[i].cx, dpi_),
+                   dpi_calls().metric_for_dpi(kKinds[i].cy, dpi_), LR_DEFAULTCOLOR));
+    if (!icon) continue;
+    SendMessageW(hwnd_, WM_SETICON, kKinds[i].which, reinterpret_cast<LPARAM>(icon));
+    if (dpi_icons_[i]) DestroyIcon(dpi_icons_[i]);
+    dpi_icons_[i] = icon;
+  }
+}
+
 void Win32Window::set_size(int width, int height, SizeHint hint) {
   if (!hwnd_) return;
   DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
@@ -446,6 +476,7 @@ LRESULT Win32Window::handle(UINT msg, WPARAM wp, LPARAM lp) {
       // Moved to a monitor of another scale: the system's suggested place and size keep the
       // window the same size in device-independent pixels; WM_SIZE then fits the web view.
       dpi_ = HIWORD(wp);
+      set_icons_for_dpi();
       const RECT* suggested = reinterpret_cast<const RECT*>(lp);
       SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
                    suggested->right - suggested->left, suggested->bottom - suggested->top,
