@@ -131,13 +131,14 @@ void describe_icon(const char* name, HICON icon, char* out, size_t size) {
 // "LABEL big=... small=...": the parent's class icons, or with window=true the icons set on
 // the window itself.
 void log_icons(const char* label, HWND parent, bool window) {
+  const LONG_PTR big_icon = window ? SendMessageW(parent, WM_GETICON, ICON_BIG, 0)
+                                   : static_cast<LONG_PTR>(GetClassLongPtrW(parent, GCLP_HICON));
+  const LONG_PTR small_icon =
+      window ? SendMessageW(parent, WM_GETICON, ICON_SMALL, 0)
+             : static_cast<LONG_PTR>(GetClassLongPtrW(parent, GCLP_HICONSM));
   char big[320], small[320];
-  describe_icon("big", window ? reinterpret_cast<HICON>(SendMessageW(parent, WM_GETICON, ICON_BIG, 0))
-                              : reinterpret_cast<HICON>(GetClassLongPtrW(parent, GCLP_HICON)),
-                big, sizeof(big));
-  describe_icon("small", window ? reinterpret_cast<HICON>(SendMessageW(parent, WM_GETICON, ICON_SMALL, 0))
-                                : reinterpret_cast<HICON>(GetClassLongPtrW(parent, GCLP_HICONSM)),
-                small, sizeof(small));
+  describe_icon("big", reinterpret_cast<HICON>(big_icon), big, sizeof(big));
+  describe_icon("small", reinterpret_cast<HICON>(small_icon), small, sizeof(small));
   log_line("%s%s%s", label, big, small);
 }
 
