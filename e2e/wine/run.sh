@@ -9,7 +9,8 @@
 #  - a stand-in runtime DLL (wine-tools/EmbeddedBrowserWebView.dll): the web view set-up, sizing,
 #    move notices, focus and closing, and the failures after the runtime was found (exit 1);
 #    the window class's icons, a move to a monitor of another scale (WM_DPICHANGED), and the
-#    window at 144 DPI: 1920 x 1200 physical pixels, a page of 1280 x 800 CSS pixels.
+#    window at 144 DPI: 1920 x 1200 physical pixels, a page of 1280 x 800 CSS pixels; at 192 DPI,
+#    reduced to the screen it would not fit.
 #   e2e/wine/run.sh BUILD BUILD_WIN
 # Prints "N passed, M failed" last; exits non-zero on any failure.
 set -uo pipefail
@@ -404,6 +405,24 @@ fi
 winctl close >/dev/null
 wait_exit 15
 expect "144 DPI: closed, exit status 0" "$status" 0
+
+# === 192 DPI (200 %): 2560 x 1600 physical pixels do not fit with the frame on the 2560 x 1600
+# screen: the window is reduced to the screen's work area, the web view covers what is left.
+set_dpi 192
+rm -f "$log"
+start_exe MH_STANDIN_LOG="$win_log"
+if wait_for 30 logged "Navigate http://127.0.0.1:47613/index.html"; then
+  info=$(winctl info)
+  expect "192 DPI: the window fits the screen" "$(awk '/^MoodhurlWindow /{print $2}' <<<"$info")" \
+    "outer=0,0,2560x1600"
+  expect "192 DPI: web view covers the client area" \
+    "$(sed -n '/^Navigate /q;/^put_Bounds /p' "$log" | tail -1)" \
+    "put_Bounds 0 0 $(awk '/^MoodhurlWindow /{sub("client=", "", $3); sub("x", " ", $3); print $3}' <<<"$info")"
+else
+  fail "192 DPI: web view navigated"
+fi
+winctl close >/dev/null
+wait_exit 15
 set_dpi 96
 
 unregister_runtime

@@ -8,6 +8,7 @@
 #include <objbase.h>
 // clang-format on
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +94,21 @@ POINT outer_size(int width, int height, DWORD style, UINT dpi) {
   else
     AdjustWindowRectEx(&r, style, FALSE, 0);
   return {r.right - r.left, r.bottom - r.top};
+}
+
+// The window's rectangle r, made no larger than the work area of its monitor and moved onto it
+// where it would reach past an edge (a 1280 x 800 window at 150 % on a 1920 x 1080 screen);
+// unchanged where it fits.
+RECT fit_work_area(HWND hwnd, RECT r) {
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof(monitor);
+  if (!GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) return r;
+  const RECT& work = monitor.rcWork;
+  const LONG w = std::min(r.right - r.left, work.right - work.left);
+  const LONG h = std::min(r.bottom - r.top, work.bottom - work.top);
+  const LONG x = std::clamp(r.left, work.left, work.right - w);
+  const LONG y = std::clamp(r.top, work.top, work.bottom - h);
+  return {x, y, x + w, y + h};
 }
 
 // --- Finding the runtime ---------------------------------------------------------------------
@@ -425,10 +441,13 @@ void Win32Window::set_size(int width, int height, SizeHint hint) {
       break;
     case SizeHint::None:
     case SizeHint::Fixed: {
-      // Keeps the top-left corner.
+      // Keeps the top-left corner, unless the window would not fit on its monitor.
       const POINT outer = outer_size(width, height, style, dpi_);
-      SetWindowPos(hwnd_, nullptr, 0, 0, outer.x, outer.y,
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+      RECT place;
+      GetWindowRect(hwnd_, &place);
+      place = fit_work_area(hwnd_, {place.left, place.top, place.left + outer.x, place.top + outer.y});
+      SetWindowPos(hwnd_, nullptr, place.left, place.top, place.right - place.left,
+                   place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
       break;
     }
   }
