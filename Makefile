@@ -53,7 +53,8 @@ windows-installer: windows
 	flock $(BUILD_WIN)/.lock cmake --build $(BUILD_WIN) --target installer
 
 # Every test: unit tests of the page logic, the host against real sockets, the page in Chromium,
-# the host's real window under Xvfb, the Windows build under Wine, and the short robustness runs.
+# the host's real window under Xvfb, the Windows build and its installer under Wine, the short
+# robustness runs and the Linux install.
 test: deps-test build windows windows-installer
 	$(MAKE) test-unit test-host test-e2e test-window test-wine test-robust test-install
 
@@ -81,7 +82,7 @@ test-window:
 
 test-wine:
 	e2e/wine/run.sh $(BUILD) $(BUILD_WIN)
-	e2e/wine/installer.sh $(BUILD_WIN)
+	e2e/wine/installer.sh $(BUILD) $(BUILD_WIN)
 
 # The install rules and the Debian package: entries validated, contents listed, the package
 # installed into a scratch root and removed again, the installed game started under Xvfb.
