@@ -4,7 +4,7 @@ BUILD ?= build
 BUILD_WIN ?= build-win
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench bench-page windows fuzz build deps-run deps-test deps-package web install package \
+.PHONY: run test bench bench-page windows windows-installer fuzz build deps-run deps-test deps-package web install package \
         test-unit test-host test-e2e test-window test-wine test-robust test-install clean
 
 run: deps-run build
@@ -48,9 +48,14 @@ windows:
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DHTTPLIB_SINGLE_HEADER_DIR=$(abspath $(BUILD_WIN)/third_party)
 	flock $(BUILD_WIN)/.lock cmake --build $(BUILD_WIN) -j $(JOBS)
 
+# The Windows installer, $(BUILD_WIN)/Moodhurl-Setup-<version>.exe (NSIS).
+windows-installer: windows
+	flock $(BUILD_WIN)/.lock cmake --build $(BUILD_WIN) --target installer
+
 # Every test: unit tests of the page logic, the host against real sockets, the page in Chromium,
-# the host's real window under Xvfb, the Windows build under Wine, and the short robustness runs.
-test: deps-test build windows
+# the host's real window under Xvfb, the Windows build and its installer under Wine, the short
+# robustness runs and the Linux install.
+test: deps-test build windows windows-installer
 	$(MAKE) test-unit test-host test-e2e test-window test-wine test-robust test-install
 
 test-unit:
@@ -77,6 +82,7 @@ test-window:
 
 test-wine:
 	e2e/wine/run.sh $(BUILD) $(BUILD_WIN)
+	e2e/wine/installer.sh $(BUILD) $(BUILD_WIN)
 
 # The install rules and the Debian package: entries validated, contents listed, the package
 # installed into a scratch root and removed again, the installed game started under Xvfb.
