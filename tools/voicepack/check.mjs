@@ -141,7 +141,10 @@ export function truePeak(x) {
   return dB(m);
 }
 
-/** Seconds of speaking in x[s, e): the span less its pauses (80 ms or more, 40 dB under the loudest 5 ms). */
+/**
+ * Seconds of speaking in x[s, e): from the first to the last 5 ms within 30 dB of the loudest,
+ * less the pauses between (80 ms or more below that).
+ */
 export function speakingTime(x, s, e) {
   const w = Math.round(0.005 * RATE);
   const rms = [];
@@ -150,17 +153,19 @@ export function speakingTime(x, s, e) {
     for (let i = p; i < p + w; i++) m += x[i] * x[i];
     rms.push(Math.sqrt(m / w));
   }
-  const quiet = Math.max(...rms) / 100;
+  const quiet = Math.max(...rms) / 10 ** 1.5;
+  const from = rms.findIndex((r) => r >= quiet);
+  const to = rms.length - [...rms].reverse().findIndex((r) => r >= quiet);
   let paused = 0;
   let run = 0;
-  for (const r of [...rms, Infinity]) {
+  for (const r of [...rms.slice(from, to), Infinity]) {
     if (r < quiet) run++;
     else {
       if (run * 0.005 >= 0.08) paused += run;
       run = 0;
     }
   }
-  return (rms.length - paused) * 0.005;
+  return (to - from - paused) * 0.005;
 }
 
 /** English phonemes of a text, as espeak-ng gives them to an MBROLA voice. */
@@ -228,17 +233,20 @@ export async function recognise(x, dir, i) {
 async function measure([obj, key, spec, who], url, dir, i) {
   const bytes = Buffer.from(url.slice(url.indexOf(',') + 1), 'base64');
   const x = await decode(bytes);
-  const span = speechTag(bytes) || [Math.round(LEAD * RATE), null];
-  const [s, e] = span;
+  // A clip without the tag (an older pack): the words start after the lead and end at the last
+  // sound above the hard-edge level.
+  let last = x.length - 1;
+  while (last > 0 && dB(Math.abs(x[last])) < HARD_EDGE) last--;
+  const [s, e] = speechTag(bytes) || [Math.round(LEAD * RATE), last + 1];
   const w = Math.round(0.005 * RATE);
-  const r = { obj, key, who, text: spec.text, spec, tagged: e !== null, fresh: synth(spec).equals(bytes) };
+  const r = { obj, key, who, text: spec.text, spec, fresh: synth(spec).equals(bytes) };
   r.first = dB(peak(x, s, s + w));
-  r.last = e === null ? NaN : dB(peak(x, e - w, e));
+  r.last = dB(peak(x, e - w, e));
   r.lufs = loudness(x);
   r.tp = truePeak(x);
   const pho = phonemesOf(spec);
   const phones = pho ? pho.lines.filter((l) => !/^_\s/.test(l) && l.trim()).length : englishPhones(spec.text);
-  r.rate = e === null ? NaN : phones / speakingTime(x, s, e);
+  r.rate = phones / speakingTime(x, s, e);
   r.vowelGaps = [];
   r.closures = 0;
   for (const m of pho ? pho.mends : []) {
@@ -281,7 +289,7 @@ async function main() {
   for (const who of speakers) {
     const rs = rows.filter((r) => r.who === who);
     const edges = rs.flatMap((r) => [r.first, r.last]).filter(Number.isFinite);
-    const hard = rs.filter((r) => r.first > HARD_EDGE || r.last > HARD_EDGE || !r.tagged).length;
+    const hard = rs.filter((r) => r.first > HARD_EDGE || r.last > HARD_EDGE).length;
     const gaps = rs.reduce((n, r) => n + r.vowelGaps.length, 0);
     const glideGaps = rs.reduce((n, r) => n + r.vowelGaps.filter((g) => g.includes('glide')).length, 0);
     const gapClips = rs.filter((r) => r.vowelGaps.length).length;

@@ -17,7 +17,7 @@ const outFile = process.argv[2] || join(here, '../../web/vo.js');
 
 /** The cartoon target: a female voice raised and quickened. */
 const CARTOON = ['pitch', '500', 'tempo', '1.25'];
-/** The Desi target is quickened by espeak-ng's own speed (178), keeping it under 15 phones a second. */
+/** The Desi target: raised, at MBROLA speed 170 with no further tempo (a quarter faster was too fast to follow). */
 const CARTOON_DESI = ['pitch', '500'];
 
 /** Who speaks what: the six commentators and the target. */
@@ -35,7 +35,7 @@ export const SPEAKERS = {
     f: (t) => ({ engine: 'rhvoice', voice: 'clb', text: t, args: [] }),
   },
   target: {
-    desi: (t) => ({ engine: 'mbrola', voice: 'in2', text: TARGET_DESI[t], args: ['-s', '178'], fx: CARTOON_DESI }),
+    desi: (t) => ({ engine: 'mbrola', voice: 'in2', text: TARGET_DESI[t], args: ['-s', '170'], fx: CARTOON_DESI }),
     en: (t) => ({ engine: 'rhvoice', voice: 'slt', text: t, args: [], fx: CARTOON }),
   },
 };
