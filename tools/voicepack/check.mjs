@@ -16,7 +16,7 @@ import { cpus, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { plan } from './generate.mjs';
-import { LEAD, RATE, VOWELS, phonemesOf, synth, voiceHas } from './synth.mjs';
+import { LEAD, RATE, VOWELS, blockPower, phonemesOf, synth, voiceHas } from './synth.mjs';
 
 const args = process.argv.slice(2);
 const md = args.includes('--md');
@@ -64,7 +64,7 @@ export function speechTag(bytes) {
 }
 
 /** Float samples of an MP3 clip, aligned with the signal before encoding. */
-export async function decode(bytes) {
+async function decode(bytes) {
   const raw = await exec('mpg123', ['-q', '-s', '-'], bytes);
   const s16 = new Int16Array(raw.buffer.slice(raw.byteOffset, raw.byteOffset + raw.length));
   return Float32Array.from(s16.subarray(CODEC_DELAY), (v) => v / 32768);
@@ -103,12 +103,7 @@ export function loudness(x, fs = RATE) {
   // 400 ms blocks every 100 ms, gated at -70 LUFS and then 10 LU below the mean.
   const block = Math.round(0.4 * fs);
   const step = Math.round(0.1 * fs);
-  const z = [];
-  for (let p = 0; p + block <= y.length; p += step) {
-    let e = 0;
-    for (let i = p; i < p + block; i++) e += y[i] * y[i];
-    z.push(e / block);
-  }
+  const z = blockPower(y, block, step);
   const lufs = (m) => -0.691 + 10 * Math.log10(m);
   const mean = (a) => a.reduce((s, v) => s + v, 0) / a.length;
   const abs = z.filter((m) => lufs(m) > -70);
@@ -147,12 +142,7 @@ export function truePeak(x) {
  */
 export function speakingTime(x, s, e) {
   const w = Math.round(0.005 * RATE);
-  const rms = [];
-  for (let p = s; p + w <= e; p += w) {
-    let m = 0;
-    for (let i = p; i < p + w; i++) m += x[i] * x[i];
-    rms.push(Math.sqrt(m / w));
-  }
+  const rms = blockPower(x, w, w, s, e).map(Math.sqrt);
   const quiet = Math.max(...rms) / 10 ** 1.5;
   const from = rms.findIndex((r) => r >= quiet);
   const to = rms.length - [...rms].reverse().findIndex((r) => r >= quiet);
@@ -218,7 +208,7 @@ export function wordErrors(refText, hypText) {
 }
 
 /** What PocketSphinx hears in a clip. */
-export async function recognise(x, dir, i) {
+async function recognise(x, dir, i) {
   const wav = join(dir, `asr-${i}.wav`);
   const pcm = Buffer.alloc(x.length * 2);
   x.forEach((v, k) => pcm.writeInt16LE(Math.max(-32768, Math.min(32767, Math.round(v * 32768))), k * 2));

@@ -150,16 +150,22 @@ function samples(wav) {
   return new Int16Array(raw.buffer.slice(raw.byteOffset, raw.byteOffset + raw.length));
 }
 
+/** The mean square of x over blocks of `win` samples every `hop`, from `from` to `to`. */
+export function blockPower(x, win, hop, from = 0, to = x.length) {
+  const out = [];
+  for (let p = from; p + win <= to; p += hop) {
+    let e = 0;
+    for (let i = p; i < p + win; i++) e += x[i] * x[i];
+    out.push(e / win);
+  }
+  return out;
+}
+
 /** [first, last) sample of the words in x, by EDGE, with the margins for the fades. */
 export function speechSpan(x, rate = RATE, what = 'clip') {
   const win = Math.round(0.005 * rate);
   const hop = Math.round(0.001 * rate);
-  const rms = [];
-  for (let p = 0; p + win <= x.length; p += hop) {
-    let e = 0;
-    for (let i = p; i < p + win; i++) e += x[i] * x[i];
-    rms.push(Math.sqrt(e / win));
-  }
+  const rms = blockPower(x, win, hop).map(Math.sqrt);
   if (!rms.length) throw new Error('clip shorter than 5 ms');
   const loud = Math.max(...rms);
   const sounding = rms.filter((r) => r > 0).sort((a, b) => a - b);
