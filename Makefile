@@ -5,7 +5,7 @@ BUILD_WIN ?= build-win
 JOBS ?= $(shell nproc)
 
 .PHONY: run test bench bench-page windows windows-installer fuzz build deps-run deps-test deps-package web install package \
-        test-unit test-host test-e2e test-window test-wine test-robust test-install clean
+        test-unit test-host test-e2e test-window test-wine test-robust test-install voicepack-check clean
 
 run: deps-run build
 	./$(BUILD)/moodhurl
@@ -113,6 +113,12 @@ FUZZ_SECONDS ?= 1800
 FUZZ_JOBS ?= $(shell echo $$(( $$(nproc) / 2 > 0 ? $$(nproc) / 2 : 1 )))
 fuzz: deps-test
 	$(MAKE) -C host/fuzz OUT=$(abspath $(BUILD))/fuzz run SECONDS=$(FUZZ_SECONDS) JOBS=$(FUZZ_JOBS)
+
+# Measures the committed voice pack (edges, gaps, loudness, rate, English word error rate); it
+# renders every clip again to compare, so it needs the speech engines: tools/voicepack/setup.sh.
+voicepack-check:
+	tools/voicepack/setup.sh
+	node tools/voicepack/check.mjs
 
 clean:
 	rm -rf $(BUILD) $(BUILD_WIN)
