@@ -1,10 +1,10 @@
-# Moodhurl: make run | make test | make bench | make windows | make fuzz | make install | make package
+# Moodhurl: make run | make test | make bench | make simulate | make windows | make fuzz | make install | make package
 SHELL := /bin/bash
 BUILD ?= build
 BUILD_WIN ?= build-win
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench bench-page windows fuzz build deps-run deps-test deps-package web install package \
+.PHONY: run test bench bench-page simulate windows fuzz build deps-run deps-test deps-package web install package \
         test-unit test-host test-e2e test-window test-wine test-robust test-install clean
 
 run: deps-run build
@@ -47,6 +47,11 @@ windows:
 	flock $(BUILD_WIN)/.lock cmake -S . -B $(BUILD_WIN) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DHTTPLIB_SINGLE_HEADER_DIR=$(abspath $(BUILD_WIN)/third_party)
 	flock $(BUILD_WIN)/.lock cmake --build $(BUILD_WIN) -j $(JOBS)
+
+# The balance table: seeded rounds of every scene by four scripted players, played headless in node
+# (ROUNDS per scene and player, 50 unless given).
+simulate:
+	node tools/simulate/run.mjs --rounds $(or $(ROUNDS),50)
 
 # Every test: unit tests of the page logic, the host against real sockets, the page in Chromium,
 # the host's real window under Xvfb, the Windows build under Wine, and the short robustness runs.
