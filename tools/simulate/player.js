@@ -159,7 +159,7 @@ function makePlayer(skill, u) {
 
   return function act(secs, frameNo) {
     if (skill === 'hostile') {
-      // Presses and releases in every state of the game, several a frame, at any point.
+      // Presses and releases in every state of the game, up to a throw a frame, at any point.
       const [x, y] = aim();
       if (u() < 0.5) pointerDown(x, y);
       if (u() < 0.3) pointerMove(...aim());
@@ -171,7 +171,7 @@ function makePlayer(skill, u) {
       wait -= secs;
       if (!S.running || S.reloadT > 0 || wait > 0) return;
       const [x, y] = aim();
-      const drag = 6 + Math.floor(u() * 12);
+      const drag = Math.max(1, Math.round((0.1 + 0.2 * u()) / secs)); // 0.1 to 0.3 s
       plan = { pressAt: frameNo, releaseAt: frameNo + drag, x, y };
       pointerDown(S.ORG.x + 5, S.ORG.y + 5);
       return;

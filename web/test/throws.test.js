@@ -35,16 +35,15 @@ test('a field taller than 800 px scales the whole flight: twice the size, the sa
 });
 
 test('a perfect aim earns at least two stars in every scene at every window size', () => {
-  // Maximised desktop windows, portrait screens, a phone, a wide short strip and a small window.
+  // Maximised desktop windows, portrait screens, a phone and a wide short strip (the usual
+  // 1280 x 800 and smaller windows play in simulate.test.js).
   const sizes = [
-    [1280, 800],
     [1920, 1080],
     [2560, 1440],
     [1080, 1920],
     [800, 1400],
     [390, 844],
     [1700, 560],
-    [640, 480],
   ];
   for (const id of SCENES) {
     for (const [W, H] of sizes) {
