@@ -1,11 +1,12 @@
-# Moodhurl: make run | make test | make bench | make windows | make fuzz | make install | make package
+# Moodhurl: make run | make test | make bench | make simulate | make windows | make fuzz | make install | make package
 SHELL := /bin/bash
 BUILD ?= build
 BUILD_WIN ?= build-win
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench bench-page windows windows-installer fuzz build deps-run deps-test deps-package web install package \
-        test-unit test-host test-e2e test-window test-wine test-robust test-install voicepack-check clean
+.PHONY: run test bench bench-page simulate windows windows-installer fuzz build deps-run deps-test deps-package web \
+        install package test-unit test-host test-e2e test-window test-wine test-robust test-install \
+        voicepack-check clean
 
 run: deps-run build
 	./$(BUILD)/moodhurl
@@ -51,6 +52,11 @@ windows:
 # The Windows installer, $(BUILD_WIN)/Moodhurl-Setup-<version>.exe (NSIS).
 windows-installer: windows
 	flock $(BUILD_WIN)/.lock cmake --build $(BUILD_WIN) --target installer
+
+# The balance table: seeded rounds of every scene by four scripted players, played headless in node
+# (ROUNDS per scene and player, 50 unless given).
+simulate:
+	node tools/simulate/run.mjs --rounds $(or $(ROUNDS),50)
 
 # Every test: unit tests of the page logic, the host against real sockets, the page in Chromium,
 # the host's real window under Xvfb, the Windows build and its installer under Wine, the short
