@@ -12,7 +12,7 @@
 //     decoded clip and on the exact signal lame was given, each with a 95 % interval from
 //     resampling the lines (seeded, so a rerun prints the same figures), and the pitch spread.
 //   node tools/voicepack/check.mjs [pack] [--md]     (make voicepack-check)
-//   node tools/voicepack/check.mjs --english [--md]  compares candidate English commentator
+//   node tools/voicepack/check.mjs --english [--male|--female] [--md]  compares candidate English commentator
 //     voices and settings on the same lines, paired against the pack's current ones.
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -369,6 +369,8 @@ export const CANDIDATES = {
     alan: rh('alan'),
     bdl: rh('bdl'),
     'bdl quality max': rh('bdl', ['-q', 'max']),
+    'bdl rate 95': rh('bdl', ['-r', '95']),
+    'bdl rate 90': rh('bdl', ['-r', '90']),
   },
   f: {
     clb: rh('clb'),
@@ -393,7 +395,7 @@ async function compareEnglish() {
     '|---|---|---|---|---|---|---|---|---|---|---|',
   ];
   try {
-    for (const sex of ['m', 'f']) {
+    for (const sex of ['m', 'f'].filter((x) => !args.includes(x === 'm' ? '--female' : '--male'))) {
       let base = null;
       for (const [name, make] of Object.entries(CANDIDATES[sex])) {
         await pool(lines.map(make), synthOne);
