@@ -12,8 +12,8 @@
 //     decoded clip and on the exact signal lame was given, each with a 95 % interval from
 //     resampling the lines (seeded, so a rerun prints the same figures), and the pitch spread.
 //   node tools/voicepack/check.mjs [pack] [--md]     (make voicepack-check)
-//   node tools/voicepack/check.mjs --english [--male|--female] [--md]  compares candidate English commentator
-//     voices and settings on the same lines, paired against the pack's current ones.
+//   node tools/voicepack/check.mjs --english [--male|--female] [--md]  compares candidate English
+//     commentator voices and settings on the same lines, paired against the first of each sex.
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus, tmpdir } from 'node:os';
@@ -228,7 +228,7 @@ async function recognise(x, dir, shift = 0) {
 }
 
 /** Measures one clip. */
-async function measure([obj, key, spec, who], url, dir, i) {
+async function measure([obj, key, spec, who], url, dir) {
   const bytes = Buffer.from(url.slice(url.indexOf(',') + 1), 'base64');
   const x = await decode(bytes);
   // A clip without the tag (an older pack): the words start after the lead and end at the last
@@ -278,9 +278,10 @@ async function listen(spec, x, dir) {
 const SHIFTS = [1, 2, 3, 4];
 
 /**
- * Fundamental frequency (Hz) of every voiced 40 ms frame of x, every 10 ms: the lag of the
- * highest normalised autocorrelation between 70 and 400 Hz, a frame counting as voiced when that
- * is at least 0.7 and the frame is within 30 dB of the clip's loudest.
+ * Fundamental frequency (Hz) of every voiced 40 ms frame of x, every 10 ms: the shortest lag
+ * between 70 and 400 Hz whose normalised autocorrelation is a local peak within 90 % of the
+ * highest, a frame counting as voiced when the highest is at least 0.7 and the frame is within
+ * 30 dB of the clip's loudest.
  */
 export function pitchTrack(x, fs = RATE) {
   const n = Math.round(0.04 * fs);
@@ -359,7 +360,7 @@ const f1 = (v) => (Number.isFinite(v) ? v.toFixed(1) : '–');
  * line, with the first candidate of its sex (the voice as the engine gives it).
  */
 const rh = (voice, args = [], fx = []) => (t) => ({ engine: 'rhvoice', voice, text: t, args, fx });
-/** Clauses held apart: RHVoice reads SSML, and a short break follows each comma and sentence. */
+/** Clauses held apart: RHVoice reads SSML, and a break follows each comma and sentence (RHVoice-test honours its strength, not a time). */
 const clauses = (voice, strength) => (t) => ({
   engine: 'rhvoice', voice, said: t, args: ['-s'],
   text: `<speak>${t.replace(/([,.!?])\s+/g, `$1 <break strength="${strength}"/> `)}</speak>`,
@@ -428,7 +429,7 @@ async function main() {
   const dir = mkdtempSync(join(tmpdir(), 'voicepack-check-'));
   let rows;
   try {
-    rows = await pool(jobs, (job, i) => measure(job, (job[0] === 'vo' ? window.MH_VO : window.MH_TVO)[job[1]], dir, i));
+    rows = await pool(jobs, (job) => measure(job, (job[0] === 'vo' ? window.MH_VO : window.MH_TVO)[job[1]], dir));
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
