@@ -8,18 +8,23 @@
 //   - speaking rate: phones per second of speaking (pauses of 80 ms or more left out), the phones being MBROLA's input for the
 //     Hindi voices and espeak-ng's English phonemes (its mb-us1 phoneme output) for RHVoice;
 //   - for English clips, the word error rate under PocketSphinx (Debian's pocketsphinx with
-//     its general US English model), with words that sound alike counted as the same.
+//     its general US English model), with words that sound alike counted as the same, on the
+//     decoded clip and on the exact signal lame was given, each with a 95 % interval from
+//     resampling the lines (seeded, so a rerun prints the same figures), and the pitch spread.
 //   node tools/voicepack/check.mjs [pack] [--md]     (make voicepack-check)
+//   node tools/voicepack/check.mjs --english [--male|--female] [--md]  compares candidate English
+//     commentator voices and settings on the same lines, paired against the first of each sex.
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { plan } from './generate.mjs';
-import { LEAD, RATE, VOWELS, blockPower, phonemesOf, synth, voiceHas } from './synth.mjs';
+import { plan, synthOne } from './generate.mjs';
+import { LEAD, RATE, VOWELS, blockPower, phonemesOf, signalOf, synth, voiceHas } from './synth.mjs';
 
 const args = process.argv.slice(2);
 const md = args.includes('--md');
+const english = args.includes('--english');
 const packFile = args.find((a) => !a.startsWith('--')) || fileURLToPath(new URL('../../web/vo.js', import.meta.url));
 
 /** lame's encoder delay plus the decoder's: the decoded stream runs this many samples late. */
@@ -207,8 +212,11 @@ export function wordErrors(refText, hypText) {
   return { errors: row[hyp.length], words: ref.length };
 }
 
-/** What PocketSphinx hears in a clip. */
-async function recognise(x, dir, i) {
+let asrFiles = 0;
+/** What PocketSphinx hears in a clip, `shift` samples of silence put before it. */
+async function recognise(x, dir, shift = 0) {
+  if (shift) x = Float32Array.from([...new Float32Array(shift), ...x]);
+  const i = asrFiles++;
   const wav = join(dir, `asr-${i}.wav`);
   const pcm = Buffer.alloc(x.length * 2);
   x.forEach((v, k) => pcm.writeInt16LE(Math.max(-32768, Math.min(32767, Math.round(v * 32768))), k * 2));
@@ -220,7 +228,7 @@ async function recognise(x, dir, i) {
 }
 
 /** Measures one clip. */
-async function measure([obj, key, spec, who], url, dir, i) {
+async function measure([obj, key, spec, who], url, dir) {
   const bytes = Buffer.from(url.slice(url.indexOf(',') + 1), 'base64');
   const x = await decode(bytes);
   // A clip without the tag (an older pack): the words start after the lead and end at the last
@@ -235,7 +243,7 @@ async function measure([obj, key, spec, who], url, dir, i) {
   r.lufs = loudness(x);
   r.tp = truePeak(x);
   const pho = phonemesOf(spec);
-  const phones = pho ? pho.lines.filter((l) => !/^_\s/.test(l) && l.trim()).length : englishPhones(spec.text);
+  const phones = pho ? pho.lines.filter((l) => !/^_\s/.test(l) && l.trim()).length : englishPhones(spec.said || spec.text);
   r.rate = phones / speakingTime(x, s, e);
   r.vowelGaps = [];
   r.closures = 0;
@@ -246,12 +254,99 @@ async function measure([obj, key, spec, who], url, dir, i) {
       r.vowelGaps.push(`${m.a}-${m.b}${glide ? ' (glide exists)' : ''}`);
     } else r.closures++;
   }
-  if (spec.engine === 'rhvoice') {
-    r.heard = await recognise(x, dir, i);
-    Object.assign(r, wordErrors(spec.text, r.heard));
-  }
+  if (spec.engine === 'rhvoice') Object.assign(r, await listen(spec, x, dir));
   return r;
 }
+
+/**
+ * The recogniser's view of an English clip: what it hears in the decoded clip and in the signal
+ * before encoding, the word errors of each, and the voiced frames' pitch.
+ */
+async function listen(spec, x, dir) {
+  const said = spec.said || spec.text;
+  const pre = signalOf(spec);
+  const [heard, heardPre] = await Promise.all([recognise(x, dir), recognise(pre, dir)]);
+  const { errors, words: n } = wordErrors(said, heard);
+  // The recogniser's answer turns on its 10 ms frames falling a sample earlier or later, so the
+  // clip is heard again behind 1 to 4 ms of extra silence and the errors averaged: a voice's
+  // figure, not one framing's luck.
+  const shifted = await Promise.all(SHIFTS.map((ms) => recognise(x, dir, Math.round((ms / 1000) * RATE))));
+  const errorsShifted = [errors, ...shifted.map((h) => wordErrors(said, h).errors)].reduce((a, b) => a + b) / (SHIFTS.length + 1);
+  return { text: said, heard, errors, words: n, heardPre, errorsPre: wordErrors(said, heardPre).errors, errorsShifted, f0: pitchTrack(pre) };
+}
+/** The extra silences (ms) the clip is heard behind for the averaged figure. */
+const SHIFTS = [1, 2, 3, 4];
+
+/**
+ * Fundamental frequency (Hz) of every voiced 40 ms frame of x, every 10 ms: the shortest lag
+ * between 70 and 400 Hz whose normalised autocorrelation is a local peak within 90 % of the
+ * highest, a frame counting as voiced when the highest is at least 0.7 and the frame is within
+ * 30 dB of the clip's loudest.
+ */
+export function pitchTrack(x, fs = RATE) {
+  const n = Math.round(0.04 * fs);
+  const hop = Math.round(0.01 * fs);
+  const lo = Math.floor(fs / 400);
+  const hi = Math.ceil(fs / 70);
+  const energy = blockPower(x, n, hop);
+  const loud = Math.max(...energy);
+  const out = [];
+  for (let f = 0, p = 0; p + n + hi <= x.length; f++, p += hop) {
+    if (energy[f] < loud / 1000) continue;
+    const r = new Float64Array(hi + 1);
+    for (let l = lo; l <= hi; l++) {
+      let xy = 0, xx = 0, yy = 0;
+      for (let i = p; i < p + n; i++) {
+        xy += x[i] * x[i + l];
+        xx += x[i] * x[i];
+        yy += x[i + l] * x[i + l];
+      }
+      r[l] = xy / Math.sqrt(xx * yy || 1);
+    }
+    const best = Math.max(...r.subarray(lo));
+    // Multiples of the period correlate nearly as well: the shortest lag close to the best is
+    // the period, not its double.
+    let lag = lo;
+    while (lag < hi && !(r[lag] >= 0.9 * best && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1])) lag++;
+    if (best >= 0.7) out.push(fs / lag);
+  }
+  return out;
+}
+
+const quantile = (a, q) => {
+  const s = [...a].sort((p, r) => p - r);
+  return s.length ? s[Math.min(s.length - 1, Math.floor(q * s.length))] : NaN;
+};
+
+/** Pitch spread of a voice: semitones from the 10th to the 90th percentile of its voiced frames. */
+export const pitchSpread = (f0) => 12 * Math.log2(quantile(f0, 0.9) / quantile(f0, 0.1));
+
+/** A repeatable random source (mulberry32), so the intervals are the same on every run. */
+function seeded(seed) {
+  return () => {
+    seed = (seed + 0x6d2b79f5) | 0;
+    let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
+    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+/**
+ * Word error rate over lines, with its 95 % interval from 10,000 resamplings of the lines:
+ * `lines` holds per line [errors, words]; with `base` (the same lines under another voice, in
+ * the same order) the figure is the paired difference, each resampling drawing the same lines
+ * for both, so what the lines themselves make hard cancels out.
+ */
+export function werInterval(lines, base = null, seed = 24) {
+  const rnd = seeded(seed);
+  const rate = (idx, ls) => idx.reduce((n, i) => n + ls[i][0], 0) / idx.reduce((n, i) => n + ls[i][1], 0);
+  const all = lines.map((_, i) => i);
+  const stat = (idx) => rate(idx, lines) - (base ? rate(idx, base) : 0);
+  const draws = [];
+  for (let b = 0; b < 10000; b++) draws.push(stat(all.map(() => Math.floor(rnd() * lines.length))));
+  return { wer: stat(all), lo: quantile(draws, 0.025), hi: quantile(draws, 0.975) };
+}
+const pct = ({ wer, lo, hi }, sign = '') => `${sign && wer > 0 ? '+' : ''}${(100 * wer).toFixed(1)} % (${(100 * lo).toFixed(1)} to ${(100 * hi).toFixed(1)})`;
 
 const median = (a) => {
   const s = a.filter(Number.isFinite).sort((p, q) => p - q);
@@ -259,21 +354,89 @@ const median = (a) => {
 };
 const f1 = (v) => (Number.isFinite(v) ? v.toFixed(1) : '–');
 
+/**
+ * English commentator candidates: each renders the 24 commentary lines through the generator's
+ * own pipeline (so edges, levelling and encoding are the pack's), and is compared, line for
+ * line, with the first candidate of its sex (the voice as the engine gives it).
+ */
+const rh = (voice, args = [], fx = []) => (t) => ({ engine: 'rhvoice', voice, text: t, args, fx });
+/** Clauses held apart: RHVoice reads SSML, and a break follows each comma and sentence (RHVoice-test honours its strength, not a time). */
+const clauses = (voice, strength) => (t) => ({
+  engine: 'rhvoice', voice, said: t, args: ['-s'],
+  text: `<speak>${t.replace(/([,.!?])\s+/g, `$1 <break strength="${strength}"/> `)}</speak>`,
+});
+export const CANDIDATES = {
+  m: {
+    alan: rh('alan'),
+    bdl: rh('bdl'),
+    'bdl quality max': rh('bdl', ['-q', 'max']),
+    'bdl rate 95': rh('bdl', ['-r', '95']),
+    'bdl rate 90': rh('bdl', ['-r', '90']),
+  },
+  f: {
+    clb: rh('clb'),
+    'clb rate 90': rh('clb', ['-r', '90']),
+    'clb rate 80': rh('clb', ['-r', '80']),
+    'clb pitch 110': rh('clb', ['-t', '110']),
+    'clb presence +3 dB at 3 kHz': rh('clb', [], ['equalizer', '3000', '1q', '+3']),
+    'clb treble +3 dB': rh('clb', [], ['treble', '+3']),
+    'clb clauses (strong breaks)': clauses('clb', 'strong'),
+    'clb quality max': rh('clb', ['-q', 'max']),
+    'clb quality max, treble +3 dB': rh('clb', ['-q', 'max'], ['treble', '+3']),
+    'clb rate 95, treble +3 dB': rh('clb', ['-r', '95'], ['treble', '+3']),
+    slt: rh('slt'),
+  },
+};
+
+async function compareEnglish() {
+  const lines = plan().filter(([, key]) => key.startsWith('en.')).map(([, , spec]) => spec.text);
+  const dir = mkdtempSync(join(tmpdir(), 'voicepack-check-'));
+  const out = [
+    '| Sex | Candidate | WER of the clip (95 % interval) | WER before MP3 | WER over 5 framings | Against the first row of its sex (paired, 5 framings) | Pitch spread (semitones) | Phones/s (median) | Loudness (LUFS, median) | True peak (max dBTP) | Pack bytes (24 clips) |',
+    '|---|---|---|---|---|---|---|---|---|---|---|',
+  ];
+  try {
+    for (const sex of ['m', 'f'].filter((x) => !args.includes(x === 'm' ? '--female' : '--male'))) {
+      let base = null;
+      for (const [name, make] of Object.entries(CANDIDATES[sex])) {
+        await pool(lines.map(make), synthOne);
+        const rs = await pool(lines.map(make), async (spec) => {
+          const bytes = synth(spec);
+          const x = await decode(bytes);
+          const [s, e] = speechTag(bytes);
+          const r = await listen(spec, x, dir);
+          return { ...r, bytes: bytes.length, lufs: loudness(x), tp: truePeak(x), rate: englishPhones(r.text) / speakingTime(x, s, e) };
+        });
+        const errs = rs.map((r) => [r.errorsShifted, r.words]);
+        base = base || errs;
+        out.push(
+          `| ${sex} | ${name} | ${pct(werInterval(rs.map((r) => [r.errors, r.words])))} | ${pct(werInterval(rs.map((r) => [r.errorsPre, r.words])))} | ${pct(werInterval(errs))} | ${base && base !== errs ? pct(werInterval(errs, base), '+') : '–'} | ${f1(pitchSpread(rs.flatMap((r) => r.f0)))} | ${f1(median(rs.map((r) => r.rate)))} | ${f1(median(rs.map((r) => r.lufs)))} | ${f1(Math.max(...rs.map((r) => r.tp)))} | ${rs.reduce((n, r) => n + r.bytes, 0)} |`,
+        );
+        if (!md) console.error(`${sex} ${name}: ${rs.map((r) => `${r.errors}/${r.words} "${r.heard}"`).join('; ')}`);
+      }
+    }
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+  console.log(out.join('\n'));
+}
+
 async function main() {
+  if (english) return compareEnglish();
   const window = {};
   new Function('window', readFileSync(packFile, 'utf8'))(window);
   const jobs = plan().filter(([obj, key]) => (obj === 'vo' ? window.MH_VO : window.MH_TVO)[key]);
   const dir = mkdtempSync(join(tmpdir(), 'voicepack-check-'));
   let rows;
   try {
-    rows = await pool(jobs, (job, i) => measure(job, (job[0] === 'vo' ? window.MH_VO : window.MH_TVO)[job[1]], dir, i));
+    rows = await pool(jobs, (job) => measure(job, (job[0] === 'vo' ? window.MH_VO : window.MH_TVO)[job[1]], dir));
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
   const speakers = [...new Set(rows.map((r) => r.who))];
   const table = [
-    '| Speaker | Voice | Clips | Hard edges (> −60 dBFS) | Loudest edge (dBFS) | Vowel gaps (glide exists) | Consonant closures | Phones/s (median) | Loudness (LUFS, median; range) | True peak (max dBTP) | English WER |',
-    '|---|---|---|---|---|---|---|---|---|---|---|',
+    '| Speaker | Voice | Clips | Hard edges (> −60 dBFS) | Loudest edge (dBFS) | Vowel gaps (glide exists) | Consonant closures | Phones/s (median) | Loudness (LUFS, median; range) | True peak (max dBTP) | English WER (95 % interval) | WER before MP3 | WER over 5 framings | Pitch spread (semitones) |',
+    '|---|---|---|---|---|---|---|---|---|---|---|---|---|---|',
   ];
   const worst = [];
   for (const who of speakers) {
@@ -285,10 +448,13 @@ async function main() {
     const gapClips = rs.filter((r) => r.vowelGaps.length).length;
     const lufs = rs.map((r) => r.lufs);
     const asr = rs.filter((r) => r.words);
-    const wer = asr.length ? asr.reduce((n, r) => n + r.errors, 0) / asr.reduce((n, r) => n + r.words, 0) : NaN;
+    const wer = asr.length ? pct(werInterval(asr.map((r) => [r.errors, r.words]))) : '–';
+    const werPre = asr.length ? pct(werInterval(asr.map((r) => [r.errorsPre, r.words]))) : '–';
+    const werAvg = asr.length ? pct(werInterval(asr.map((r) => [r.errorsShifted, r.words]))) : '–';
+    const spread = asr.length ? f1(pitchSpread(asr.flatMap((r) => r.f0))) : '–';
     const voice = `${rs[0].spec.engine === 'mbrola' ? 'MBROLA' : 'RHVoice'} ${rs[0].spec.voice}`;
     table.push(
-      `| ${who} | ${voice} | ${rs.length} | ${hard} | ${f1(Math.max(...edges))} | ${gaps} in ${gapClips} clips (${glideGaps}) | ${rs.reduce((n, r) => n + r.closures, 0)} | ${f1(median(rs.map((r) => r.rate)))} | ${f1(median(lufs))} (${f1(Math.min(...lufs))} to ${f1(Math.max(...lufs))}) | ${f1(Math.max(...rs.map((r) => r.tp)))} | ${asr.length ? `${(100 * wer).toFixed(1)} % of ${asr.reduce((n, r) => n + r.words, 0)} words` : '–'} |`,
+      `| ${who} | ${voice} | ${rs.length} | ${hard} | ${f1(Math.max(...edges))} | ${gaps} in ${gapClips} clips (${glideGaps}) | ${rs.reduce((n, r) => n + r.closures, 0)} | ${f1(median(rs.map((r) => r.rate)))} | ${f1(median(lufs))} (${f1(Math.min(...lufs))} to ${f1(Math.max(...lufs))}) | ${f1(Math.max(...rs.map((r) => r.tp)))} | ${wer}${asr.length ? ` of ${asr.reduce((n, r) => n + r.words, 0)} words` : ''} | ${werPre} | ${werAvg} | ${spread} |`,
     );
     for (const r of asr.filter((q) => q.errors).sort((p, q) => q.errors / q.words - p.errors / p.words).slice(0, 3)) {
       worst.push(`| ${who} | ${r.text} | ${r.heard || '(nothing)'} | ${r.errors}/${r.words} |`);

@@ -20,6 +20,9 @@ const CARTOON = ['pitch', '500', 'tempo', '1.25'];
 /** The Desi target: raised, at MBROLA speed 170 with no further tempo (a quarter faster was too fast to follow). */
 const CARTOON_DESI = ['pitch', '500'];
 
+/** The female English commentator's treble lift. */
+const PRESENCE = ['treble', '+3'];
+
 /** Who speaks what: the six commentators and the target. */
 export const SPEAKERS = {
   hindi: {
@@ -31,8 +34,12 @@ export const SPEAKERS = {
     f: (t) => ({ engine: 'mbrola', voice: 'in2', text: gurmukhiToDevanagari(t), args: ['-s', '160'] }),
   },
   en: {
-    m: (t) => ({ engine: 'rhvoice', voice: 'alan', text: t, args: [] }),
-    f: (t) => ({ engine: 'rhvoice', voice: 'clb', text: t, args: [] }),
+    // bdl at 90 % of its own rate: at 100 % it runs 29 % faster than the voice before it and its
+    // shortest opening line is over in 1.8 s; at 90 % it keeps pace with clb.
+    m: (t) => ({ engine: 'rhvoice', voice: 'bdl', text: t, args: ['-r', '90'] }),
+    // A gentle treble lift (+3 dB shelf): the best of the settings tried on clb, by a margin
+    // within the recogniser's noise (tools/voicepack/README.md).
+    f: (t) => ({ engine: 'rhvoice', voice: 'clb', text: t, args: [], fx: PRESENCE }),
   },
   target: {
     desi: (t) => ({ engine: 'mbrola', voice: 'in2', text: TARGET_DESI[t], args: ['-s', '170'], fx: CARTOON_DESI }),
@@ -72,7 +79,8 @@ export function plan() {
   return jobs;
 }
 
-function synthOne(spec) {
+/** Renders one clip in a worker process (clips render in parallel this way), through the cache. */
+export function synthOne(spec) {
   return new Promise((resolve, reject) => {
     const p = spawn(process.execPath, [join(here, 'synth.mjs'), '--one'], { stdio: ['pipe', 'pipe', 'pipe'] });
     const out = [];

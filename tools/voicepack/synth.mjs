@@ -217,6 +217,14 @@ export function phonemesOf(spec) {
   return render(spec).pho;
 }
 
+/**
+ * The clip's signal just before MP3 encoding (22,050 Hz, full scale 1), sample for sample what
+ * lame was given, so a measurement can tell the encoder's share from the voice's.
+ */
+export function signalOf(spec) {
+  return Float32Array.from(samples(render(spec).pre), (v) => v / 32768);
+}
+
 /** Whether the MBROLA voice has the diphone a-b. */
 export function voiceHas(voice, a, b) {
   const tmp = join(CACHE, `probe-${process.pid}`);
@@ -233,7 +241,8 @@ function render(spec) {
   const id = createHash('sha256').update(SELF).update(JSON.stringify(spec)).digest('hex').slice(0, 24);
   const out = join(CACHE, `${id}.mp3`);
   const meta = join(CACHE, `${id}.json`);
-  if (existsSync(out) && existsSync(meta)) return { mp3: readFileSync(out), ...JSON.parse(readFileSync(meta, 'utf8')) };
+  const pre = join(CACHE, `${id}.wav`);
+  if (existsSync(out) && existsSync(meta) && existsSync(pre)) return { mp3: readFileSync(out), pre, ...JSON.parse(readFileSync(meta, 'utf8')) };
   const tmp = join(CACHE, `tmp-${id}-${process.pid}`);
   mkdirSync(tmp, { recursive: true });
   try {
@@ -269,11 +278,12 @@ function render(spec) {
     const mp3 = join(tmp, 'clip.mp3');
     run('lame', ['--quiet', '-m', 'm', '-b', '48', '--cbr', '--resample', '22.05', wav, mp3]);
     const bytes = Buffer.concat([id3({ speech: `${lead} ${lead + len}` }), readFileSync(mp3)]);
+    renameSync(wav, pre);
     writeFileSync(join(tmp, 'meta.json'), JSON.stringify({ pho }));
     renameSync(join(tmp, 'meta.json'), meta);
     writeFileSync(join(tmp, 'out.mp3'), bytes);
     renameSync(join(tmp, 'out.mp3'), out);
-    return { mp3: bytes, pho };
+    return { mp3: bytes, pre, pho };
   } finally {
     rmSync(tmp, { recursive: true, force: true });
   }
