@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "origin.h"
 #include "platform/window.h"
 
 namespace moodhurl::platform {
@@ -19,6 +20,8 @@ class GtkWebKitWindow final : public Window {
  public:
   GtkWebKitWindow(GtkWidget* window, WebKitWebView* view) : window_(window), view_(view) {
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(view_, "create", G_CALLBACK(on_create), nullptr);
   }
 
   ~GtkWebKitWindow() override {
@@ -55,7 +58,9 @@ class GtkWebKitWindow final : public Window {
     }
   }
 
+  // The first address navigated to fixes the game's origin; the web view never leaves it.
   void navigate(const std::string& url) override {
+    if (origin_.empty()) origin_ = origin_of(url);
     if (view_) webkit_web_view_load_uri(view_, url.c_str());
   }
 
@@ -71,8 +76,34 @@ class GtkWebKitWindow final : public Window {
     if (gtk_main_level() > 0) gtk_main_quit();
   }
 
+  // Navigations stay on the game's origin, whoever starts them: a link, a page script, a file or
+  // address dropped on the window. New windows are never opened.
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self) {
+    switch (type) {
+      case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        if (uri && on_origin(uri, static_cast<GtkWebKitWindow*>(self)->origin_)) return FALSE;
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      default:
+        return FALSE;
+    }
+  }
+
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+    return nullptr;  // no new web view
+  }
+
   GtkWidget* window_;
   WebKitWebView* view_;
+  std::string origin_;  // "scheme://host:port" of the game's page
 };
 
 // Keyboard focus goes into the web view whenever the window becomes active.

@@ -99,8 +99,33 @@ export function removePhoto() {
   setPhoto(null, null);
 }
 
-/** Wires "Upload photo" (the file input behind its label), "Sample portrait" and "Remove photo". */
+/** Whether a dropped file names itself an image; the web view's decoder has the last word. */
+const isImage = (file) => Boolean(file) && typeof file.type === 'string' && file.type.startsWith('image/');
+
+/**
+ * Files dropped anywhere on the window: the first one, when it is an image, becomes the photo as
+ * if chosen through "Upload photo"; anything else is ignored. The default is always prevented, so
+ * the web view never opens what was dropped in place of the game.
+ */
+function wireDrop() {
+  window.addEventListener('dragover', (e) => {
+    e.preventDefault();
+    if (e.dataTransfer) e.dataTransfer.dropEffect = 'copy';
+  });
+  window.addEventListener('drop', (e) => {
+    e.preventDefault();
+    const files = e.dataTransfer && e.dataTransfer.files;
+    const file = files && files.length ? files[0] : null;
+    if (isImage(file)) usePhotoFile(file);
+  });
+}
+
+/**
+ * Wires "Upload photo" (the file input behind its label), "Sample portrait", "Remove photo" and
+ * files dropped on the window.
+ */
 export function wirePhoto() {
+  wireDrop();
   const file = $('file');
   const sample = $('sample');
   const clear = $('clearPhoto');
