@@ -99,13 +99,11 @@ export function removePhoto() {
   setPhoto(null, null);
 }
 
-/** Whether a dropped file names itself an image; the web view's decoder has the last word. */
-const isImage = (file) => Boolean(file) && typeof file.type === 'string' && file.type.startsWith('image/');
-
 /**
- * Files dropped anywhere on the window: the first one, when it is an image, becomes the photo as
- * if chosen through "Upload photo"; anything else is ignored. The default is always prevented, so
- * the web view never opens what was dropped in place of the game.
+ * Files dropped anywhere on the window: the first one goes where a file chosen through "Upload
+ * photo" goes, so a picture the web view can decode becomes the photo and anything else changes
+ * nothing. The default is always prevented, so the web view never opens what was dropped (a file,
+ * an address, a text) in place of the game.
  */
 function wireDrop() {
   window.addEventListener('dragover', (e) => {
@@ -115,8 +113,7 @@ function wireDrop() {
   window.addEventListener('drop', (e) => {
     e.preventDefault();
     const files = e.dataTransfer && e.dataTransfer.files;
-    const file = files && files.length ? files[0] : null;
-    if (isImage(file)) usePhotoFile(file);
+    if (files && files.length) usePhotoFile(files[0]);
   });
 }
 
