@@ -61,8 +61,9 @@ let lostErr = null;
 
 /**
  * A lost context (a driver reset, a GPU switch, memory reclaimed by the system) stops 3D at once,
- * as a failed frame does, with one warning if a backdrop was showing. Its default is prevented so
- * that the browser may restore it; when it does, `rebuild` builds the current scene again.
+ * as a failed frame does, with one warning if a backdrop was showing; until it is back, `set`
+ * fails with the same error. Its default is prevented so that the browser may restore it; when it
+ * does, `rebuild` builds the current scene again.
  */
 function watchContext(canvas, rebuild) {
   if (!canvas || !canvas.addEventListener) return;
@@ -72,6 +73,10 @@ function watchContext(canvas, rebuild) {
     const wasOn = E.on;
     E.on = false;
     E.lastErr = lostErr;
+    // Its buffers and programs went with the context: the scene is let go, not disposed (which
+    // would hand the restored context objects that are not its own).
+    E.scene = null;
+    E.cur = null;
     show(false);
     if (wasOn) console.warn(WARNING, lostErr);
   });

@@ -24,6 +24,7 @@ import {
 } from '../core/settings.js';
 import { GL } from '../gl/index.js';
 import { comment } from '../audio/commentary.js';
+import { audioCtx } from '../audio/context.js';
 import { hasSpeech, speak, warmVoices } from '../audio/speech.js';
 
 export { wirePhoto } from './photo.js';
@@ -119,6 +120,9 @@ export function setMuted(v) {
   S.muted = Boolean(v);
   show('mute', LABEL.muted(S.muted));
   store('muted');
+  // With sound on, the audio context is made now: a web view may take a moment to start it, and
+  // sounds are only built once it runs.
+  if (!S.muted) audioCtx();
 }
 
 /**
