@@ -213,7 +213,8 @@ HRESULT STDMETHODCALLTYPE get_settings(Object*, Object** out) {
   *out = &g_settings;
   return S_OK;
 }
-// --- Navigation reports ----------------------------------------------------------------------------
+// --- Navigation reports
+// ----------------------------------------------------------------------------
 
 // The host's event handlers, one reference each, as registered.
 void* g_on_navigation = nullptr;
@@ -223,7 +224,8 @@ void* g_on_new_window = nullptr;
 void* keep_handler(void* handler, const GUID& iid, const char* what) {
   void* got = nullptr;
   const HRESULT qi = reinterpret_cast<QueryFn>(slot_of(handler, 0))(handler, iid, &got);
-  log_line("%s: handler QueryInterface %s", what, SUCCEEDED(qi) && got == handler ? "ok" : "failed");
+  log_line("%s: handler QueryInterface %s", what,
+           SUCCEEDED(qi) && got == handler ? "ok" : "failed");
   return SUCCEEDED(qi) ? got : nullptr;
 }
 
@@ -233,7 +235,8 @@ HRESULT STDMETHODCALLTYPE add_navigation_starting(Object*, void* handler, __int6
   return S_OK;
 }
 HRESULT STDMETHODCALLTYPE add_frame_navigation_starting(Object*, void* handler, __int64* token) {
-  g_on_frame_navigation = keep_handler(handler, kIidNavigationStarting, "add_FrameNavigationStarting");
+  g_on_frame_navigation =
+      keep_handler(handler, kIidNavigationStarting, "add_FrameNavigationStarting");
   if (token) *token = 2;
   return S_OK;
 }

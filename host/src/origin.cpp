@@ -44,9 +44,12 @@ std::string origin_of(std::string_view url) {
   if (host.empty()) return {};
   unsigned number = 0;
   if (port.empty()) {
-    if (scheme == "http") number = 80;
-    else if (scheme == "https") number = 443;
-    else return {};
+    if (scheme == "http")
+      number = 80;
+    else if (scheme == "https")
+      number = 443;
+    else
+      return {};
   } else {
     for (char c : port) number = number * 10 + static_cast<unsigned>(c - '0');
     if (number > 65535) return {};

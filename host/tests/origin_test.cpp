@@ -44,10 +44,10 @@ TEST(Origin, OnlyTheSameSchemeHostAndPortAreOnIt) {
   const std::string game = origin_of("http://127.0.0.1:47613/index.html");
   EXPECT_TRUE(on_origin("http://127.0.0.1:47613/", game));
   EXPECT_TRUE(on_origin("http://127.0.0.1:47613/three.min.js?v=1", game));
-  for (const char* other : {"http://127.0.0.1:47614/", "https://127.0.0.1:47613/",
-                            "http://localhost:47613/", "http://127.0.0.2:47613/",
-                            "http://127.0.0.1:47613.evil.example/", "file:///index.html",
-                            "http://example.com/"}) {
+  for (const char* other :
+       {"http://127.0.0.1:47614/", "https://127.0.0.1:47613/", "http://localhost:47613/",
+        "http://127.0.0.2:47613/", "http://127.0.0.1:47613.evil.example/", "file:///index.html",
+        "http://example.com/"}) {
     EXPECT_FALSE(on_origin(other, game)) << other;
   }
   EXPECT_FALSE(on_origin("http://127.0.0.1:47613/", ""));  // no origin yet: nothing is on it

@@ -191,7 +191,8 @@ void offer_file(WebKitWebView* view, const gchar* uri) {
   g_object_unref(file);
 }
 
-gboolean on_drag_motion(GtkWidget* view, GdkDragContext* context, gint, gint, guint time, gpointer) {
+gboolean on_drag_motion(GtkWidget* view, GdkDragContext* context, gint, gint, guint time,
+                        gpointer) {
   const bool files = gtk_drag_dest_find_target(view, context, file_targets()) != GDK_NONE;
   gdk_drag_status(context, files ? GDK_ACTION_COPY : static_cast<GdkDragAction>(0), time);
   return TRUE;  // the web view never sees the drag

@@ -195,8 +195,8 @@ struct NavigationGuard : ComObject<NavigationGuard, wv::NavigationStartingEventH
     return S_OK;
   }
 
-  static constexpr wv::NavigationStartingEventHandlerVtbl kVtbl = {
-      {&query, &add_ref, &release}, &invoke};
+  static constexpr wv::NavigationStartingEventHandlerVtbl kVtbl = {{&query, &add_ref, &release},
+                                                                   &invoke};
 };
 
 // Refuses every new window (window.open, a link to another window): handled, and none is made.
@@ -211,8 +211,8 @@ struct NewWindowGuard : ComObject<NewWindowGuard, wv::NewWindowRequestedEventHan
     return S_OK;
   }
 
-  static constexpr wv::NewWindowRequestedEventHandlerVtbl kVtbl = {
-      {&query, &add_ref, &release}, &invoke};
+  static constexpr wv::NewWindowRequestedEventHandlerVtbl kVtbl = {{&query, &add_ref, &release},
+                                                                   &invoke};
 };
 
 // Holds one reference to a completion for as long as the creating code waits on it.
@@ -371,8 +371,8 @@ bool Win32Window::attach_web_view() {
 void Win32Window::guard_web_view() {
   wv::EventToken token{};
   auto* navigation = new NavigationGuard(&origin_);
-  const bool page = SUCCEEDED(
-      webview_->vtbl->add_NavigationStarting(webview_.get(), &navigation->iface, &token));
+  const bool page =
+      SUCCEEDED(webview_->vtbl->add_NavigationStarting(webview_.get(), &navigation->iface, &token));
   const bool frames = SUCCEEDED(
       webview_->vtbl->add_FrameNavigationStarting(webview_.get(), &navigation->iface, &token));
   NavigationGuard::release(&navigation->iface);

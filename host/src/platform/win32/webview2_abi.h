@@ -161,13 +161,47 @@ struct Settings {
   const SettingsVtbl* vtbl;
 };
 
-// ICoreWebView2Controller4: ICoreWebView2Controller, 2 and 3, then the external-drop switch.
+// ICoreWebView2Controller4: the slots of ICoreWebView2Controller, 2 and 3, then the external-drop
+// switch.
 struct Controller4;
 struct Controller4Vtbl {
   UnknownSlots<Controller4> unknown;
-  Slot controller[23];   // ICoreWebView2Controller: get_IsVisible .. get_CoreWebView2
-  Slot controller2[2];   // get_/put_DefaultBackgroundColor
-  Slot controller3[8];   // get_/put_RasterizationScale .. get_/put_BoundsMode
+  Slot get_IsVisible;
+  Slot put_IsVisible;
+  Slot get_Bounds;
+  Slot put_Bounds;
+  Slot get_ZoomFactor;
+  Slot put_ZoomFactor;
+  Slot add_ZoomFactorChanged;
+  Slot remove_ZoomFactorChanged;
+  Slot SetBoundsAndZoomFactor;
+  Slot MoveFocus;
+  Slot add_MoveFocusRequested;
+  Slot remove_MoveFocusRequested;
+  Slot add_GotFocus;
+  Slot remove_GotFocus;
+  Slot add_LostFocus;
+  Slot remove_LostFocus;
+  Slot add_AcceleratorKeyPressed;
+  Slot remove_AcceleratorKeyPressed;
+  Slot get_ParentWindow;
+  Slot put_ParentWindow;
+  Slot NotifyParentWindowPositionChanged;
+  Slot Close;
+  Slot get_CoreWebView2;
+  // ICoreWebView2Controller2
+  Slot get_DefaultBackgroundColor;
+  Slot put_DefaultBackgroundColor;
+  // ICoreWebView2Controller3
+  Slot get_RasterizationScale;
+  Slot put_RasterizationScale;
+  Slot get_ShouldDetectMonitorScaleChanges;
+  Slot put_ShouldDetectMonitorScaleChanges;
+  Slot add_RasterizationScaleChanged;
+  Slot remove_RasterizationScaleChanged;
+  Slot get_BoundsMode;
+  Slot put_BoundsMode;
+  // ICoreWebView2Controller4
   Slot get_AllowExternalDrop;
   HRESULT(STDMETHODCALLTYPE* put_AllowExternalDrop)(Controller4*, BOOL allow);
 };
@@ -291,6 +325,8 @@ static_assert(MH_SLOT(WebViewVtbl, Navigate) == 5);
 static_assert(MH_SLOT(WebViewVtbl, add_NavigationStarting) == 7);
 static_assert(MH_SLOT(WebViewVtbl, add_FrameNavigationStarting) == 17);
 static_assert(MH_SLOT(WebViewVtbl, add_NewWindowRequested) == 44);
+static_assert(MH_SLOT(Controller4Vtbl, get_CoreWebView2) ==
+              MH_SLOT(ControllerVtbl, get_CoreWebView2));
 static_assert(MH_SLOT(Controller4Vtbl, put_AllowExternalDrop) == 37);
 static_assert(MH_SLOT(NavigationStartingEventArgsVtbl, get_Uri) == 3);
 static_assert(MH_SLOT(NavigationStartingEventArgsVtbl, put_Cancel) == 8);
