@@ -235,44 +235,37 @@ struct NewWindowRequestedEventArgs {
   const NewWindowRequestedEventArgsVtbl* vtbl;
 };
 
-// The event handlers the host implements.
-// ICoreWebView2NavigationStartingEventHandler (for the page and its frames alike)
-struct NavigationStartingEventHandlerVtbl {
-  UnknownSlots<NavigationStartingEventHandler> unknown;
-  HRESULT(STDMETHODCALLTYPE* Invoke)
-  (NavigationStartingEventHandler*, WebView* sender, NavigationStartingEventArgs* args);
+// The handlers the host implements: IUnknown, then Invoke(self, Args...).
+template <class Self, class... Args>
+struct InvokeVtbl {
+  UnknownSlots<Self> unknown;
+  HRESULT(STDMETHODCALLTYPE* Invoke)(Self*, Args...);
 };
+
+// ICoreWebView2NavigationStartingEventHandler (for the page and its frames alike):
+// Invoke(sender, args)
+using NavigationStartingEventHandlerVtbl =
+    InvokeVtbl<NavigationStartingEventHandler, WebView*, NavigationStartingEventArgs*>;
 struct NavigationStartingEventHandler {
   const NavigationStartingEventHandlerVtbl* vtbl;
 };
 
-// ICoreWebView2NewWindowRequestedEventHandler
-struct NewWindowRequestedEventHandlerVtbl {
-  UnknownSlots<NewWindowRequestedEventHandler> unknown;
-  HRESULT(STDMETHODCALLTYPE* Invoke)
-  (NewWindowRequestedEventHandler*, WebView* sender, NewWindowRequestedEventArgs* args);
-};
+// ICoreWebView2NewWindowRequestedEventHandler: Invoke(sender, args)
+using NewWindowRequestedEventHandlerVtbl =
+    InvokeVtbl<NewWindowRequestedEventHandler, WebView*, NewWindowRequestedEventArgs*>;
 struct NewWindowRequestedEventHandler {
   const NewWindowRequestedEventHandlerVtbl* vtbl;
 };
 
-// The two completion callbacks the host implements.
-// ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler
-struct EnvironmentCompletedHandlerVtbl {
-  UnknownSlots<EnvironmentCompletedHandler> unknown;
-  HRESULT(STDMETHODCALLTYPE* Invoke)
-  (EnvironmentCompletedHandler*, HRESULT error_code, Environment* result);
-};
+// ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler: Invoke(error code, result)
+using EnvironmentCompletedHandlerVtbl =
+    InvokeVtbl<EnvironmentCompletedHandler, HRESULT, Environment*>;
 struct EnvironmentCompletedHandler {
   const EnvironmentCompletedHandlerVtbl* vtbl;
 };
 
-// ICoreWebView2CreateCoreWebView2ControllerCompletedHandler
-struct ControllerCompletedHandlerVtbl {
-  UnknownSlots<ControllerCompletedHandler> unknown;
-  HRESULT(STDMETHODCALLTYPE* Invoke)
-  (ControllerCompletedHandler*, HRESULT error_code, Controller* result);
-};
+// ICoreWebView2CreateCoreWebView2ControllerCompletedHandler: Invoke(error code, result)
+using ControllerCompletedHandlerVtbl = InvokeVtbl<ControllerCompletedHandler, HRESULT, Controller*>;
 struct ControllerCompletedHandler {
   const ControllerCompletedHandlerVtbl* vtbl;
 };
