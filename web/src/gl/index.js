@@ -1,11 +1,13 @@
 // The 3D backdrop behind the six sport scenes. The game never depends on it: without three.js,
 // without WebGL, or when a scene fails to build or draw, it stays off and the 2D backdrops show.
-import { S } from '../core/state.js';
 import { seedFx } from '../core/random.js';
 import { E, TX } from './builders.js';
 import * as eng from './engine.js';
 import { archery, rocks, snow } from './outdoor.js';
 import { darts, football, knives } from './indoor.js';
+
+/** The one console warning when a 3D backdrop cannot be shown, followed by the error. */
+export { WARNING } from './engine.js';
 
 /** Builders by scene id; the festive scenes have none. */
 export const B = { archery, darts, football, snow, rocks, knives };
@@ -15,7 +17,8 @@ export const GL = {
   get on() {
     return E.on;
   },
-  init: () => eng.init(rebuild),
+  /** Renderer and camera; `rebuild` is called when a lost WebGL context comes back. */
+  init: eng.init,
   resize: eng.resize,
   /** Replaces the scene by scene `id`'s; true when 3D is now live. */
   set(id) {
@@ -36,15 +39,6 @@ export const GL = {
   ptr: eng.ptr,
   tilt: eng.tilt,
 };
-
-/**
- * A restored WebGL context: the current scene's backdrop is built again, as a scene change builds
- * it, when the 3D setting is on and the scene has one.
- */
-function rebuild() {
-  if (!S.use3D || !S.sc || S.sc.no3d) return;
-  if (!GL.set(S.sc.id)) console.warn(eng.WARNING, E.lastErr);
-}
 
 // Tests that define MH_PROBE before the page loads reach the engine state, the builder table and
 // the texture cache.
