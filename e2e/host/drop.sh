@@ -12,6 +12,16 @@ set -uo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 resolve_build "$@"
+# A network namespace of its own where one can be made, for the game and the inspector together
+# (the game then has its usual port 47613, whatever else runs here).
+if [ -z "${MH_DROP_NETNS:-}" ]; then
+  userns=()
+  [ "$(id -u)" -ne 0 ] && userns=(-r)
+  if unshare "${userns[@]}" -n sh -c 'ip link set lo up' 2>/dev/null; then
+    # shellcheck disable=SC2016 # $0 and $1 are for the inner sh
+    exec env MH_DROP_NETNS=1 unshare "${userns[@]}" -n sh -c 'ip link set lo up && exec "$0" "$1"' "$0" "$build"
+  fi
+fi
 under_xvfb
 start_work drop
 fresh_out host-test-drop
@@ -33,8 +43,7 @@ CARD_BTN=(640 463)
 AWAY=(300 300)
 SRC=(1160 680)
 
-# The remote inspector on a free loopback port is how the test makes the page run script; the
-# game runs outside a network namespace for it (on 47613, or another port when that is taken).
+# The remote inspector on a free loopback port is how the test makes the page run script.
 inspector=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 page() { /usr/bin/python3 "$here/page_eval.py" "$inspector" "$@"; }
 

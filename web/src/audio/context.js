@@ -1,5 +1,6 @@
 // The page's one Web Audio context, shared by the sound effects, the crowd swells and the recorded
-// voices. Made on first need and kept for the life of the page. Web views may start it suspended
+// voices. Made when sound is switched on (at start-up too) or on first need, and kept for the life
+// of the page: a web view may take a while to start it. Web views may start it suspended
 // until the player has touched the page, so a suspended context is asked to resume both when it
 // is handed out and on the player's next gesture. Sounds are only built on a running context
 // (liveCtx): on a suspended one its clock stands still, and every node made there would wait,
