@@ -507,7 +507,8 @@ describe('the commentary box', () => {
     await withGame({ stored: { ...EN, mh_cvoice: 'off' } }, async (b, page) => {
       await comment(page, 'bull');
       assert.equal((await box(page)).shown, true, 'the line is shown');
-      assert.deepEqual(await readAudio(page), { contexts: [], nodes: [] }, 'but nothing is heard');
+      // (the audio context itself is made at start-up while sound is on)
+      assert.deepEqual((await readAudio(page)).nodes, [], 'but nothing is heard');
     });
   });
 
