@@ -7,10 +7,10 @@
 #  - the data folder under Wine's AppData;
 #  - no web view runtime: the empty window stays, the runtime message box shows, exit status 0;
 #  - a stand-in runtime DLL (wine-tools/EmbeddedBrowserWebView.dll): the web view set-up, sizing,
-#    move notices, focus and closing, and the failures after the runtime was found (exit 1);
-#    the window class's icons, a move to a monitor of another scale (WM_DPICHANGED), and the
-#    window at 144 DPI: 1920 x 1200 physical pixels, a page of 1280 x 800 CSS pixels; at 192 DPI,
-#    reduced to the screen it would not fit.
+#    move notices, focus and closing, the navigation and new-window guards, and the failures after
+#    the runtime was found (exit 1); the window class's icons, a move to a monitor of another
+#    scale (WM_DPICHANGED), and the window at 144 DPI: 1920 x 1200 physical pixels, a page of
+#    1280 x 800 CSS pixels; at 192 DPI, reduced to the screen it would not fit.
 #   e2e/wine/run.sh BUILD BUILD_WIN
 # Prints "N passed, M failed" last; exits non-zero on any failure.
 set -uo pipefail
@@ -335,6 +335,48 @@ wait_for 20 eval '[ "$(windows_named)" -ge 1 ]'
 winctl close >/dev/null
 wait_exit 15
 expect "closed while starting: exit status 0, no message" "$status $(windows_named)" "0 0"
+
+# The web view kept on the game: the guards are registered, the drop switch stays on, and each
+# navigation the stand-in reports (the host's own first, then as if the page or one of its frames
+# had started it) is cancelled unless it stays on http://127.0.0.1:47613; new windows are refused.
+rm -f "$log"
+game=http://127.0.0.1:47613
+start_exe MH_STANDIN_LOG="$win_log" \
+  MH_STANDIN_NAVIGATE="file:///C:/users/$win_user/Pictures/photo.png http://example.com/ $game/?again http://127.0.0.1:47614/ https://127.0.0.1:47613/ http://localhost:47613/ http://127.0.0.1:47613@example.com/ data:text/html,hi about:blank" \
+  MH_STANDIN_POPUP="http://example.com/ $game/"
+if wait_for 20 logged "NewWindowRequested $game/ handled=1"; then
+  pass "guards: the stand-in's reports were answered"
+else
+  fail "guards: the stand-in's reports were answered" "$(tail -3 "$log" 2>/dev/null | paste -sd'|')"
+fi
+while read -r want; do
+  if logged "$want"; then pass "guards: $want"; else fail "guards: $want"; fi
+done <<EOF
+add_NavigationStarting: handler QueryInterface ok
+add_FrameNavigationStarting: handler QueryInterface ok
+add_NewWindowRequested: handler QueryInterface ok
+controller QueryInterface ICoreWebView2Controller4
+put_AllowExternalDrop 1
+NavigationStarting $game/index.html cancel=0
+NavigationStarting $game/?again cancel=0
+FrameNavigationStarting $game/?again cancel=0
+NavigationStarting file:///C:/users/$win_user/Pictures/photo.png cancel=1
+FrameNavigationStarting file:///C:/users/$win_user/Pictures/photo.png cancel=1
+NavigationStarting http://example.com/ cancel=1
+FrameNavigationStarting http://example.com/ cancel=1
+NavigationStarting http://127.0.0.1:47614/ cancel=1
+NavigationStarting https://127.0.0.1:47613/ cancel=1
+NavigationStarting http://localhost:47613/ cancel=1
+NavigationStarting http://127.0.0.1:47613@example.com/ cancel=1
+NavigationStarting data:text/html,hi cancel=1
+NavigationStarting about:blank cancel=1
+NewWindowRequested http://example.com/ handled=1
+EOF
+expect "guards: the window stays open" "$(windows_named)" 1
+if grep -q '^slot ' "$log"; then fail "guards: no call lands in an unused slot" "$(grep '^slot ' "$log" | head -3)"; else pass "guards: no call lands in an unused slot"; fi
+winctl close >/dev/null
+wait_exit 15
+expect "guards: closed, exit status 0" "$status" 0
 
 # Failures of the runtime: before its environment exists, the runtime message; after, the window
 # goes and the process ends with status 1, without a message.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "origin.h"
 #include "platform/win32/webview2_abi.h"
 #include "platform/window.h"
 
@@ -159,21 +160,12 @@ wv::CreateEnvironmentFn load_runtime() {
 
 // --- Completion callbacks --------------------------------------------------------------------
 
-// A heap COM object implementing one completed-handler interface: it records the outcome, and
-// the creating code pumps messages until `done`.
-template <class Iface, class Vtbl, class Result, const IID& kIid>
-struct Completion {
-  Iface iface;  // first member: the pointer handed to the runtime is the object's address
-  LONG refs = 1;
-  bool done = false;
-  HRESULT error = E_FAIL;
-  Result* result = nullptr;  // one reference, owned
-
-  Completion() : iface{&kVtbl} {}
-  ~Completion() {
-    if (result) result->vtbl->unknown.Release(result);
-  }
-  static Completion* self(Iface* p) { return reinterpret_cast<Completion*>(p); }
+// IUnknown of a heap COM object that implements the one interface Iface: Self holds `iface` as
+// its first member (the pointer handed to the runtime is the object's address) and `refs`, one
+// reference at birth.
+template <class Self, class Iface, const IID& kIid>
+struct ComObject {
+  static Self* self(Iface* p) { return reinterpret_cast<Self*>(p); }
 
   static HRESULT STDMETHODCALLTYPE query(Iface* p, REFIID iid, void** out) {
     if (!out) return E_POINTER;
@@ -193,6 +185,28 @@ struct Completion {
     if (left == 0) delete self(p);
     return static_cast<ULONG>(left);
   }
+};
+
+// A completed-handler: it records the outcome, and the creating code pumps messages until `done`.
+template <class Iface, class Vtbl, class Result, const IID& kIid>
+struct Completion : ComObject<Completion<Iface, Vtbl, Result, kIid>, Iface, kIid> {
+  using Base = ComObject<Completion, Iface, kIid>;
+  using Base::add_ref;
+  using Base::query;
+  using Base::release;
+  using Base::self;
+
+  Iface iface;
+  LONG refs = 1;
+  bool done = false;
+  HRESULT error = E_FAIL;
+  Result* result = nullptr;  // one reference, owned
+
+  Completion() : iface{&kVtbl} {}
+  ~Completion() {
+    if (result) result->vtbl->unknown.Release(result);
+  }
+
   static HRESULT STDMETHODCALLTYPE invoke(Iface* p, HRESULT error, Result* result) {
     Completion* c = self(p);
     if (c->done) return S_OK;
@@ -221,6 +235,59 @@ using EnvironmentCompletion =
 using ControllerCompletion =
     Completion<wv::ControllerCompletedHandler, wv::ControllerCompletedHandlerVtbl, wv::Controller,
                wv::kIidControllerCompletedHandler>;
+
+// --- Keeping the web view on the game ------------------------------------------------------------
+
+std::string narrow(const wchar_t* text) {
+  if (!text || !*text) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return {};
+  std::string out(static_cast<size_t>(n - 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+// Cancels every navigation, of the page or of a frame, that leaves the game's origin: a link, a
+// page script, a file or address dropped on the window. `origin` belongs to the window, which
+// closes the web view (and with it every call here) before it goes.
+struct NavigationGuard : ComObject<NavigationGuard, wv::NavigationStartingEventHandler,
+                                   wv::kIidNavigationStartingEventHandler> {
+  wv::NavigationStartingEventHandler iface{&kVtbl};
+  LONG refs = 1;
+  const std::string* origin;
+
+  explicit NavigationGuard(const std::string* o) : origin(o) {}
+
+  static HRESULT STDMETHODCALLTYPE invoke(wv::NavigationStartingEventHandler* p, wv::WebView*,
+                                          wv::NavigationStartingEventArgs* args) {
+    if (!args) return S_OK;
+    LPWSTR uri = nullptr;
+    const bool known = SUCCEEDED(args->vtbl->get_Uri(args, &uri)) && uri;
+    const bool stays = known && on_origin(narrow(uri), *self(p)->origin);
+    if (uri) CoTaskMemFree(uri);
+    if (!stays) args->vtbl->put_Cancel(args, TRUE);
+    return S_OK;
+  }
+
+  static constexpr wv::NavigationStartingEventHandlerVtbl kVtbl = {{&query, &add_ref, &release},
+                                                                   &invoke};
+};
+
+// Refuses every new window (window.open, a link to another window): handled, and none is made.
+struct NewWindowGuard : ComObject<NewWindowGuard, wv::NewWindowRequestedEventHandler,
+                                  wv::kIidNewWindowRequestedEventHandler> {
+  wv::NewWindowRequestedEventHandler iface{&kVtbl};
+  LONG refs = 1;
+
+  static HRESULT STDMETHODCALLTYPE invoke(wv::NewWindowRequestedEventHandler*, wv::WebView*,
+                                          wv::NewWindowRequestedEventArgs* args) {
+    if (args) args->vtbl->put_Handled(args, TRUE);
+    return S_OK;
+  }
+
+  static constexpr wv::NewWindowRequestedEventHandlerVtbl kVtbl = {{&query, &add_ref, &release},
+                                                                   &invoke};
+};
 
 // Holds one reference to a completion for as long as the creating code waits on it.
 template <class C>
@@ -272,7 +339,9 @@ class Win32Window final : public Window {
   bool attach_web_view();
 
   void set_size(int width, int height, SizeHint hint) override;
+  // The first address navigated to fixes the game's origin; the web view never leaves it.
   void navigate(const std::string& url) override {
+    if (origin_.empty()) origin_ = origin_of(url);
     if (webview_) webview_->vtbl->Navigate(webview_.get(), widen(url).c_str());
   }
   void run() override {
@@ -290,6 +359,7 @@ class Win32Window final : public Window {
   [[noreturn]] void die();
   void fit_web_view();
   void focus_web_view();
+  void guard_web_view();
   void set_icons_for_dpi();
 
   WindowSettings settings_;
@@ -304,6 +374,7 @@ class Win32Window final : public Window {
   // The window's own big and small icons, drawn for dpi_ after a move to a monitor of another
   // scale (the class icons are drawn for the system DPI).
   HICON dpi_icons_[2] = {nullptr, nullptr};
+  std::string origin_;  // "scheme://host:port" of the game's page
 };
 
 bool Win32Window::open_frame() {
@@ -379,10 +450,38 @@ bool Win32Window::attach_web_view() {
   if (FAILED(webview_->vtbl->get_Settings(webview_.get(), prefs.put())) || !prefs) die();
   prefs->vtbl->put_AreDevToolsEnabled(prefs.get(), settings_.debug ? TRUE : FALSE);
   prefs->vtbl->put_AreDefaultContextMenusEnabled(prefs.get(), settings_.debug ? TRUE : FALSE);
+  guard_web_view();
 
   fit_web_view();
   focus_web_view();
   return true;
+}
+
+// The navigation and new-window guards are part of the web view: without them it is not opened.
+// External drops stay allowed, so that a file dropped on the window reaches the page, which takes
+// an image as the photo and ignores anything else; a navigation to the file is cancelled here.
+void Win32Window::guard_web_view() {
+  wv::EventToken token{};
+  auto* navigation = new NavigationGuard(&origin_);
+  const bool page =
+      SUCCEEDED(webview_->vtbl->add_NavigationStarting(webview_.get(), &navigation->iface, &token));
+  const bool frames = SUCCEEDED(
+      webview_->vtbl->add_FrameNavigationStarting(webview_.get(), &navigation->iface, &token));
+  NavigationGuard::release(&navigation->iface);
+  auto* windows = new NewWindowGuard();
+  const bool popups =
+      SUCCEEDED(webview_->vtbl->add_NewWindowRequested(webview_.get(), &windows->iface, &token));
+  NewWindowGuard::release(&windows->iface);
+  if (!page || !frames || !popups) die();
+
+  // Runtimes before the drop switch allow external drops anyway.
+  wv::Controller4* drops = nullptr;
+  if (SUCCEEDED(controller_->vtbl->unknown.QueryInterface(controller_.get(), wv::kIidController4,
+                                                          reinterpret_cast<void**>(&drops))) &&
+      drops) {
+    drops->vtbl->put_AllowExternalDrop(drops, TRUE);
+    drops->vtbl->unknown.Release(drops);
+  }
 }
 
 void Win32Window::die() {
