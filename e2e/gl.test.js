@@ -52,7 +52,7 @@ async function open({ init = [], route, viewport, deviceScaleFactor } = {}) {
     window.MH_PROBE = {};
   });
   await b.context.addInitScript(manualFrames);
-  for (const s of init) await b.context.addInitScript(s);
+  for (const s of init) await (Array.isArray(s) ? b.context.addInitScript(s[0], s[1]) : b.context.addInitScript(s));
   if (route) await b.context.route(route.url, route.handler);
   await b.goto(server.url);
   b.step = (n, ms = 1000 / 60) => b.page.evaluate(([k, t]) => window.stepFrames(k, t), [n, ms]);
@@ -431,50 +431,95 @@ describe('camera rig', () => {
     });
   });
 
-  test('antialiasing: asked for in wide windows on a graphics card, never on a CPU rasteriser', async () => {
-    // A browser that names a graphics card, or hides the name (as WebKit does), gets the
-    // multisampled buffer; the real name here is SwiftShader's.
-    const naming = (name) => [
-      (n) => {
-        for (const P of [WebGLRenderingContext.prototype, WebGL2RenderingContext.prototype]) {
-          const get = P.getParameter;
-          P.getParameter = function (p) {
-            return p === 0x9246 && n !== null ? n : get.call(this, p);
+  test('antialiasing and the start resolution follow the measured first renders, not the renderer\'s name', async () => {
+    // SwiftShader here costs far more than a frame at full resolution, whatever name the page is
+    // shown: a graphics card's, or none (as WebKit hides it). So no multisampling, and the
+    // backdrop starts at its lowest resolution.
+    const naming = (n) => {
+      for (const P of [WebGLRenderingContext.prototype, WebGL2RenderingContext.prototype]) {
+        const get = P.getParameter;
+        P.getParameter = function (p) {
+          return p === 0x9246 && n !== null ? n : get.call(this, p);
+        };
+        if (n === '') {
+          const ext = P.getExtension;
+          P.getExtension = function (x) {
+            return x === 'WEBGL_debug_renderer_info' ? null : ext.call(this, x);
           };
-          if (n === '') {
-            const ext = P.getExtension;
-            P.getExtension = function (x) {
-              return x === 'WEBGL_debug_renderer_info' ? null : ext.call(this, x);
-            };
-          }
         }
-      },
-      name,
-    ];
-    for (const [what, name, viewport, want] of [
-      ['SwiftShader as it is, 1280 wide', null, { width: 1280, height: 800 }, false],
-      ['a graphics card, 1280 wide', 'ANGLE (NVIDIA, NVIDIA GeForce RTX 3060 Direct3D11 vs_5_0 ps_5_0, D3D11)', { width: 1280, height: 800 }, true],
-      ['a hidden name, 1280 wide', '', { width: 1280, height: 800 }, true],
-      ['a graphics card, 700 wide', 'Mesa Intel(R) UHD Graphics 620 (KBL GT2)', { width: 700, height: 800 }, false],
-      ['llvmpipe, 1280 wide', 'llvmpipe (LLVM 15.0.6, 256 bits)', { width: 1280, height: 800 }, false],
-    ]) {
-      const [fn, arg] = naming(name);
-      const b = await launch({ seed: 5, webgl: true, args: GL_ARGS, viewport });
-      try {
-        await b.context.addInitScript(() => {
-          window.MH_PROBE = {};
-        });
-        await b.context.addInitScript(fn, arg);
-        await b.goto(server.url);
-        const got = await b.page.evaluate(() => {
-          const { E } = window.MH_PROBE.GL;
-          return E.ok ? E.R.getContext().getContextAttributes().antialias : 'no renderer';
-        });
-        assert.equal(got, want, what);
-      } finally {
-        await b.close();
       }
+    };
+    for (const [what, name] of [
+      ['SwiftShader as it is', null],
+      ['a graphics card\'s name', 'ANGLE (NVIDIA, NVIDIA GeForce RTX 3060 Direct3D11 vs_5_0 ps_5_0, D3D11)'],
+      ['a hidden name', ''],
+    ]) {
+      await withGame({ init: [[naming, name]] }, async (b, page) => {
+        await b.step(8);
+        const got = await page.evaluate(() => {
+          const { E, GL } = window.MH_PROBE.GL;
+          return { done: E.probe.done, aa: E.R.getContext().getContextAttributes().antialias, ratio: GL.scale(), buf: E.glc.width };
+        });
+        assert.deepEqual(got, { done: true, aa: false, ratio: 0.35, buf: Math.round(1280 * 0.35) }, what);
+      });
     }
+  });
+});
+
+describe('dynamic resolution', () => {
+  /** Puts the controller on its top step, past the start measurement. */
+  const fromTop = (page) =>
+    page.evaluate(() => {
+      const { E, GL } = window.MH_PROBE.GL;
+      E.probe.done = true;
+      E.dyn.i = E.dyn.steps.length - 1;
+      GL.resize();
+    });
+  const read = (page) =>
+    page.evaluate(() => {
+      const { E, GL } = window.MH_PROBE.GL;
+      // The backdrop still draws: the last frame's draw calls.
+      return { ratio: GL.scale(), floor: GL.atFloor(), on: GL.on, calls: E.R.info.render.calls, buf: E.glc.width };
+    });
+
+  test('40 ms frames step the resolution down to the floor while the backdrop keeps drawing', async () => {
+    await withGame({}, async (b, page) => {
+      await fromTop(page);
+      const seen = [];
+      for (let k = 0; k < 40; k++) {
+        await b.step(10, 40);
+        seen.push((await read(page)).ratio);
+      }
+      const steps = [...new Set(seen)];
+      assert.ok(steps.length >= 4, `several steps on the way down: ${steps}`);
+      assert.deepEqual(steps, [...steps].sort((x, y) => y - x), `only down: ${steps}`);
+      const r = await read(page);
+      assert.equal(r.floor, true, `at ${r.ratio}`);
+      assert.equal(r.on, true);
+      assert.equal(r.buf, Math.round(1280 * 0.35));
+      assert.ok(r.calls > 0, 'the last frame drew the scene');
+      const seen2D = await look(b, () => b.step(1, 40));
+      assert.deepEqual([seen2D.on, seen2D.bg2D, seen2D.display], [true, 0, 'block']);
+    });
+  });
+
+  test('fast frames step it back up, one settled step at a time', async () => {
+    await withGame({}, async (b, page) => {
+      await page.evaluate(() => {
+        const { E, GL } = window.MH_PROBE.GL;
+        E.probe.done = true;
+        E.dyn.i = 0;
+        GL.resize();
+      });
+      assert.equal((await read(page)).floor, true);
+      const seen = [];
+      for (let k = 0; k < 12; k++) {
+        await b.step(60);
+        seen.push((await read(page)).ratio);
+      }
+      assert.ok(seen[seen.length - 1] >= 1, `up to ${seen[seen.length - 1]}`);
+      assert.deepEqual(seen, [...seen].sort((x, y) => x - y), `only up: ${seen}`);
+    });
   });
 });
 
