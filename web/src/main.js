@@ -3,7 +3,7 @@
 import { S } from './core/state.js';
 import { load } from './core/storage.js';
 import { SC_LIST } from './core/scenes.js';
-import { resize, setScene } from './core/layout.js';
+import { resize, sceneBackdrop, setScene } from './core/layout.js';
 import { loadBest } from './core/round.js';
 import { frame, setMeter } from './core/loop.js';
 import { wirePointer } from './ui/pointer.js';
@@ -14,11 +14,13 @@ import {
   buildSceneButtons,
   label3D,
   mountControls,
+  offerVoice,
   wirePhoto,
   wireStart,
   wireToggle,
 } from './ui/controls.js';
 import { GL } from './gl/index.js';
+import { fadeTo3D } from './backdrops/handover.js';
 import { sfx, crowd } from './audio/sfx.js';
 import { comment } from './audio/commentary.js';
 import * as speech from './audio/speech.js';
@@ -41,7 +43,6 @@ S.bestMap = loadBest();
 window.addEventListener('resize', resize);
 
 S.use3D = load('zt_3d') !== '0';
-GL.init();
 label3D();
 
 S.sIdx = 0;
@@ -60,3 +61,23 @@ if (typeof window.MH_PROBE === 'object' && window.MH_PROBE) Object.assign(window
 if (typeof window.MH_PROBE === 'object' && window.MH_PROBE) window.MH_PROBE.speech = speech;
 
 requestAnimationFrame(frame);
+
+// The 3D backdrop starts once the first frame has drawn the 2D one and three.js has arrived (its
+// script loads beside the page's): making the renderer, building the scene and compiling its
+// shaders never hold back the first frame. The frame loop then fades the 2D backdrop out over it.
+function start3D() {
+  GL.init();
+  GL.resize();
+  sceneBackdrop();
+  if (GL.on && S.use3D) fadeTo3D(document.getElementById('gl'));
+}
+requestAnimationFrame(() =>
+  requestAnimationFrame(() => {
+    const lib = document.getElementById('threeJs');
+    if (typeof THREE !== 'undefined' || !lib) start3D();
+    else lib.addEventListener('load', start3D, { once: true });
+  }),
+);
+// The recorded target voice can be offered once the voice pack is there.
+const pack = document.getElementById('voJs');
+if (pack) pack.addEventListener('load', offerVoice, { once: true });

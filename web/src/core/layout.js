@@ -183,14 +183,18 @@ export function setScene(i) {
   S.warm = 0;
   S.slowFrames = 0;
 
-  if (S.use3D) {
-    if (S.sc.no3d) GL.off();
-    else {
-      GL.set(S.sc.id);
-      const err = GL.err();
-      if (!GL.on && err) console.warn('3D backdrop unavailable, using the 2D backdrop:', err);
-    }
-  }
+  sceneBackdrop();
 
   showOverlay('Scene', S.sc.name, S.sc.tip, null, Lx('begin'));
+}
+
+/** The current scene's 3D backdrop, when 3D is wanted: built, or the reason it is not, warned. */
+export function sceneBackdrop() {
+  if (!S.use3D) return;
+  if (S.sc.no3d) GL.off();
+  else {
+    GL.set(S.sc.id);
+    const err = GL.err();
+    if (!GL.on && err) console.warn('3D backdrop unavailable, using the 2D backdrop:', err);
+  }
 }
