@@ -19,14 +19,17 @@ after(async () => {
 });
 
 // Animation frames that the test hands out itself, each `ms` after the one before, so that every
-// step is exactly one run of the frame loop at a chosen frame time.
+// step is exactly one run of the frame loop at a chosen frame time. A pointer moves over the page
+// before each frame, as a player's would, so the scene card never rests under these tests unless
+// `still` is asked for.
 function manualFrames() {
   const q = [];
   window.requestAnimationFrame = (cb) => q.push(cb);
   let now = 1000;
-  window.stepFrames = (n, ms) => {
+  window.stepFrames = (n, ms, still) => {
     for (let i = 0; i < n; i++) {
       now += ms;
+      if (!still) window.dispatchEvent(new Event('pointermove'));
       for (const cb of q.splice(0, q.length)) cb(now);
     }
   };
@@ -55,7 +58,7 @@ async function open({ init = [], route, viewport, deviceScaleFactor } = {}) {
   for (const s of init) await (Array.isArray(s) ? b.context.addInitScript(s[0], s[1]) : b.context.addInitScript(s));
   if (route) await b.context.route(route.url, route.handler);
   await b.goto(server.url);
-  b.step = (n, ms = 1000 / 60) => b.page.evaluate(([k, t]) => window.stepFrames(k, t), [n, ms]);
+  b.step = (n, ms = 1000 / 60, still = false) => b.page.evaluate(([k, t, q]) => window.stepFrames(k, t, q), [n, ms, still]);
   await b.step(3);
   return b;
 }
@@ -560,28 +563,99 @@ describe('light-mode watch', () => {
       };
     });
 
-  test('sustained 40 ms frames switch 3D off after warm-up and 120 slow frames, and save "0"', async () => {
+  /** Past the start measurement, with the resolution controller on step `i` (-1: the top). */
+  const atStep = (page, i) =>
+    page.evaluate((k) => {
+      const { E, GL } = window.MH_PROBE.GL;
+      E.probe.done = true;
+      E.dyn.i = k < 0 ? E.dyn.steps.length - 1 : k;
+      GL.resize();
+    }, i);
+  const startRound = (page) => page.evaluate(() => document.getElementById('ovBtn').click());
+  const floor = (page) => page.evaluate(() => window.MH_PROBE.GL.GL.atFloor());
+
+  test('in a round, 40 ms frames take the resolution down first; at its lowest, 120 more slow frames switch 3D off and save "0"', async () => {
+    // This used to trip on the card after the warm-up and 120 slow frames; now the lowest
+    // resolution is tried first, and the frames are counted only in a round.
     await withGame({}, async (b, page) => {
       await pickScene(page, 'archery'); // the warm-up starts over at a scene change
-      await b.step(210, 40);
+      await atStep(page, -1);
+      await startRound(page);
+      let k = 0;
+      while (!(await floor(page))) {
+        await b.step(1, 40);
+        assert.ok(++k < 400, 'the lowest step reached');
+        assert.equal((await state(page)).on, true, `3D still on at frame ${k}, above the lowest step`);
+      }
+      assert.ok(k > 90, `several settled steps down first (${k} frames)`);
+      await b.step(119, 40);
       assert.deepEqual(await state(page), { use3D: true, on: true, saved: null, label: '3D backdrop: On', popup: false });
-      await b.step(2, 40);
+      await b.step(1, 40);
       assert.deepEqual(await state(page), { use3D: false, on: false, saved: '0', label: '3D backdrop: Off', popup: true });
       const seen = await look(b, () => b.step(1, 40));
       assert.deepEqual([seen.on, seen.bg2D, seen.display], [false, 1, 'none']);
     });
   });
 
-  test('30 ms frames, and slow spells broken by a scene change, never trip it', async () => {
+  test('on the scene card, slow frames never trip it: the backdrop goes on at its lowest resolution', async () => {
     await withGame({}, async (b, page) => {
+      await atStep(page, -1);
+      await b.step(1500, 45);
+      assert.equal(await floor(page), true);
+      assert.deepEqual(await state(page), { use3D: true, on: true, saved: null, label: '3D backdrop: On', popup: false });
+      assert.equal((await look(b, () => b.step(1, 45))).bg2D, 0);
+    });
+  });
+
+  test('30 ms frames, and slow spells broken by a scene change, never trip it in a round', async () => {
+    await withGame({}, async (b, page) => {
+      await atStep(page, 0);
+      await startRound(page);
       await b.step(600, 30);
       assert.equal((await state(page)).on, true);
       // Each spell is 90 warm-up frames plus 110 slow ones, under the 121 that trip the watch.
       for (let k = 0; k < 3; k++) {
         await pickScene(page, k % 2 ? 'archery' : 'rocks');
+        await atStep(page, 0);
+        await startRound(page);
         await b.step(200, 45);
       }
       assert.deepEqual(await state(page), { use3D: true, on: true, saved: null, label: '3D backdrop: On', popup: false });
+    });
+  });
+});
+
+describe('the resting card', () => {
+  // What the frame loop drew: three.js's count of rendered frames and the round clock.
+  const drawn = (page) =>
+    page.evaluate(() => ({ frames: window.MH_PROBE.GL.E.R.info.render.frame, left: window.MH_PROBE.S.timeLeft }));
+
+  test('with nobody at the card for four seconds the frame keeps its last picture; a pointer wakes it', async () => {
+    await withGame({}, async (b, page) => {
+      await b.step(60, 1000 / 60, true);
+      const a = await drawn(page);
+      await b.step(200, 1000 / 60, true); // past four seconds without input
+      const c = await drawn(page);
+      assert.ok(c.frames > a.frames, 'still drawing before the rest begins');
+      await b.step(120, 1000 / 60, true);
+      const d = await drawn(page);
+      assert.equal(d.frames, c.frames, 'no frame drawn while resting');
+      await b.step(5); // the pointer moves
+      const e = await drawn(page);
+      assert.equal(e.frames, d.frames + 5, 'every frame drawn again');
+      const seen = await look(b);
+      assert.deepEqual([seen.on, seen.bg2D, seen.display], [true, 0, 'block']);
+    });
+  });
+
+  test('a running round never rests, with or without input', async () => {
+    await withGame({}, async (b, page) => {
+      await page.evaluate(() => document.getElementById('ovBtn').click());
+      const a = await drawn(page);
+      await b.step(400, 1000 / 60, true);
+      const c = await drawn(page);
+      assert.equal(c.frames, a.frames + 400);
+      assert.ok(a.left - c.left > 6, `the round clock ran (${a.left} -> ${c.left})`);
     });
   });
 });

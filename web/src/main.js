@@ -1,13 +1,18 @@
-// Page start-up, run once when the page script loads: wires the handlers, applies the settings,
-// loads the best scores, starts the 3D module, shows the first scene card and starts the loop.
+// Page start-up, run once when the page script loads: connects the rules to the page, wires the
+// handlers, applies the settings, loads the best scores, starts the 3D module, shows the first
+// scene card and starts the loop.
+import './wire.js';
 import { S } from './core/state.js';
 import { load } from './core/storage.js';
 import { SC_LIST } from './core/scenes.js';
-import { resize, sceneBackdrop, setScene } from './core/layout.js';
+import { resize, setScene } from './core/layout.js';
+import { out } from './core/outlets.js';
 import { loadBest } from './core/round.js';
-import { frame, setMeter } from './core/loop.js';
+import { frame, setMeter } from './frame.js';
+import { startProbe } from './probe.js';
 import { wirePointer } from './ui/pointer.js';
 import { mountHud } from './ui/hud.js';
+import { wireIdle } from './ui/idle.js';
 import {
   applySettings,
   applyUI,
@@ -31,6 +36,7 @@ mountControls();
 // Input: aiming on the game canvas, device tilt and the curl slider; the photo controls; both
 // start buttons.
 wirePointer();
+wireIdle();
 wirePhoto();
 wireStart();
 
@@ -53,8 +59,13 @@ setScene(0);
 if (window.innerWidth < 700) S.manualOff = true;
 applyUI();
 
-// The benchmark asks for per-frame script times by defining this global before the page loads.
+// The benchmark asks for per-frame script times by defining this global before the page loads, or,
+// in the real window, by the address (probe.js).
 if (typeof window.MH_METER === 'object' && window.MH_METER) setMeter(window.MH_METER);
+else {
+  const m = { samples: [] };
+  if (startProbe(m)) setMeter(m);
+}
 
 // Tests that define MH_PROBE before load may play sounds and raise commentary events directly.
 if (typeof window.MH_PROBE === 'object' && window.MH_PROBE) Object.assign(window.MH_PROBE, { sfx, crowd, comment });
@@ -64,11 +75,11 @@ requestAnimationFrame(frame);
 
 // The 3D backdrop starts once the first frame has drawn the 2D one and three.js has arrived (its
 // script loads beside the page's): making the renderer, building the scene and compiling its
-// shaders never hold back the first frame. The frame loop then fades the 2D backdrop out over it.
+// shaders never hold back the first frame. A still of the 2D backdrop then fades out over it.
 function start3D() {
   GL.init();
   GL.resize();
-  sceneBackdrop();
+  if (S.use3D) out.scene3D(S.sc);
   if (GL.on && S.use3D) fadeTo3D(document.getElementById('gl'));
 }
 requestAnimationFrame(() =>

@@ -1,0 +1,51 @@
+// The benchmark's probe in the real window, on only when the page is opened with `?probe` (the
+// host adds it when MOODHURL_PROBE is set): per frame the interval between animation frames and
+// the frame callback's script time, summed up every second into local storage under `mh_probe`,
+// where the benchmark reads it from the web view's storage file. It reads clocks and state only.
+import { S } from './core/state.js';
+import { GL } from './gl/index.js';
+
+const KEEP = 600; // the last ten seconds at 60 Hz
+
+function pct(a, q) {
+  if (!a.length) return 0;
+  const s = a.slice().sort((x, y) => x - y);
+  return s[Math.min(s.length - 1, Math.floor(q * s.length))];
+}
+
+/** Starts the probe when the page's address asks for it; `meter` is the frame loop's meter record. */
+export function startProbe(meter) {
+  if (typeof location === 'undefined' || !/[?&]probe\b/.test(location.search)) return false;
+  const gaps = [];
+  let last = 0;
+  const tick = (now) => {
+    if (last) gaps.push(now - last);
+    if (gaps.length > KEEP) gaps.splice(0, gaps.length - KEEP);
+    last = now;
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+  setInterval(() => {
+    const s = meter.samples.splice(0, meter.samples.length).map((x) => x[0]);
+    const r = (v) => Math.round(v * 100) / 100;
+    const out = {
+      t: Math.round(performance.now()),
+      frames: s.length,
+      gapP50: r(pct(gaps, 0.5)),
+      gapP95: r(pct(gaps, 0.95)),
+      scriptP50: r(pct(s, 0.5)),
+      scriptP95: r(pct(s, 0.95)),
+      gl: GL.on && S.use3D,
+      scale: GL.scale(),
+      running: S.running,
+      lean: document.documentElement.classList.contains('no-blur'),
+    };
+    gaps.length = 0;
+    try {
+      localStorage.setItem('mh_probe', JSON.stringify(out));
+    } catch (e) {
+      /* no storage: nothing to report */
+    }
+  }, 1000);
+  return true;
+}
