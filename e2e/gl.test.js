@@ -19,9 +19,8 @@ after(async () => {
 });
 
 // Animation frames that the test hands out itself, each `ms` after the one before, so that every
-// step is exactly one run of the frame loop at a chosen frame time. A pointer moves over the page
-// before each frame, as a player's would, so the scene card never rests under these tests unless
-// `still` is asked for.
+// step is exactly one run of the frame loop at a chosen frame time; unless `still`, a pointer moves
+// over the page before each frame, as a player's would (the resting card's tests need both).
 function manualFrames() {
   const q = [];
   window.requestAnimationFrame = (cb) => q.push(cb);
@@ -630,8 +629,12 @@ describe('the resting card', () => {
   const drawn = (page) =>
     page.evaluate(() => ({ frames: window.MH_PROBE.GL.E.R.info.render.frame, left: window.MH_PROBE.S.timeLeft }));
 
+  const restful = () => {
+    delete window.MH_AWAKE;
+  };
+
   test('with nobody at the card for four seconds the frame keeps its last picture; a pointer wakes it', async () => {
-    await withGame({}, async (b, page) => {
+    await withGame({ init: [restful] }, async (b, page) => {
       await b.step(60, 1000 / 60, true);
       const a = await drawn(page);
       await b.step(200, 1000 / 60, true); // past four seconds without input
@@ -649,7 +652,7 @@ describe('the resting card', () => {
   });
 
   test('a running round never rests, with or without input', async () => {
-    await withGame({}, async (b, page) => {
+    await withGame({ init: [restful] }, async (b, page) => {
       await page.evaluate(() => document.getElementById('ovBtn').click());
       const a = await drawn(page);
       await b.step(400, 1000 / 60, true);

@@ -62,14 +62,15 @@ describe('markup as served, before any script runs', () => {
         ui: outline(document.getElementById('ui')),
         comm: outline(document.getElementById('comm')),
         overlay: outline(document.getElementById('overlay')),
-        scriptsAsync: [...document.scripts].some((s) => s.async || s.defer || s.type),
+        scriptsAsync: [...document.scripts].map((s) => s.async || s.defer || Boolean(s.type)),
       };
     });
     assert.deepEqual(got.body, [
       'canvas#gl', 'canvas#c', 'div#ui', 'div#comm', 'button#toggle', 'div#overlay',
       'script[three.min.js]', 'script[vo.js]', 'script[inline]',
     ]);
-    assert.equal(got.scriptsAsync, false, 'the three scripts are plain synchronous scripts');
+    // The first frame does not wait for the voice pack: it loads beside the page script.
+    assert.deepEqual(got.scriptsAsync, [false, true, false], 'only the voice pack loads asynchronously');
     const cell = (v) => `div(div.k,${v})`;
     assert.equal(got.ui, 'div#ui(' +
       'div.top(div.glass.brand(h1,h2#sceneName,p#sceneInfo),div.glass.hud(' + [
@@ -127,6 +128,8 @@ describe('markup as served, before any script runs', () => {
     ['ovScore', 'div', 'big', '', { hidden: '' }],
     ['ovStars', 'div', 'stars', '', { hidden: '' }],
     ['ovBtn', 'button', 'btn primary', 'Begin', {}],
+    ['threeJs', 'script', '', '', { src: 'three.min.js' }],
+    ['voJs', 'script', '', '', { src: 'vo.js', async: '' }],
   ];
 
   test('every element by id: tag, classes, initial content and attributes', async () => {

@@ -4,25 +4,13 @@
 // page frame. Each build runs in a private Xvfb with a fresh data folder; a pointer moves over the
 // window while frames are measured, as a player's would (an untouched card rests).
 //   node bench/host/window.mjs [--secs N] [--runs N] [--json out.json] build-dir...
+// (several build directories: measured interleaved, for a before and after on the same machine)
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { processTree, startXvfb, stop } from '../../e2e/robust/proc.mjs';
 import { sleep } from '../lib/stats.mjs';
-
-const args = process.argv.slice(2);
-const opt = (name, dflt) => {
-  const i = args.indexOf(`--${name}`);
-  if (i < 0) return dflt;
-  const v = args[i + 1];
-  args.splice(i, 2);
-  return v;
-};
-const SECS = Number(opt('secs', 8));
-const RUNS = Number(opt('runs', 3));
-const JSON_OUT = opt('json', null);
-const builds = args.map((a) => resolve(a));
 
 const CARD_BTN = [640, 463];
 const SET_BTN = [783, 727];
@@ -112,7 +100,7 @@ async function measure(display, win, cfg, secs) {
   return { gap: med((p) => p.gapP50), gapP95: med((p) => p.gapP95), script: med((p) => p.scriptP50), scriptP95: med((p) => p.scriptP95), scale: med((p) => p.scale), gl: all.length ? all[all.length - 1].gl : null, lean: all.length ? all[all.length - 1].lean : null, samples: all.length };
 }
 
-async function session(build, threeD) {
+async function session(build, threeD, secs) {
   const xv = await startXvfb(1600, 1000);
   const cfg = mkdtempSync(join(tmpdir(), 'mh-window-'));
   const env = { ...process.env, DISPLAY: xv.display, XDG_CONFIG_HOME: cfg, MOODHURL_PROBE: '1' };
@@ -130,16 +118,16 @@ async function session(build, threeD) {
       await click(GL3D_BTN);
       await click(SET_BTN);
     }
-    out.card = await measure(xv.display, win, cfg, SECS);
+    out.card = await measure(xv.display, win, cfg, secs);
     // Untouched: the pointer off the field, nothing pressed.
     x(xv.display, 'mousemove', '--window', win, '640', '120');
     await sleep(6000);
     const c0 = cpuSecs(game.pid);
     const t0 = Date.now();
-    await sleep(SECS * 1000);
+    await sleep(secs * 1000);
     out.idleCores = (cpuSecs(game.pid) - c0) / ((Date.now() - t0) / 1000);
     await click(CARD_BTN);
-    out.round = await measure(xv.display, win, cfg, SECS);
+    out.round = await measure(xv.display, win, cfg, secs);
     out.round.lightModeTripped = out.round.gl === false && threeD;
   } finally {
     await stop(game);
@@ -149,11 +137,10 @@ async function session(build, threeD) {
   return out;
 }
 
-async function firstFrame(build) {
+async function firstFrame(build, ff) {
   const xv = await startXvfb(1600, 1000);
   const cfg = mkdtempSync(join(tmpdir(), 'mh-ff-'));
   try {
-    const ff = resolve(builds[builds.length - 1], 'bench/first-frame');
     const line = execFileSync(ff, ['--timeout', '30', '--hold', '1', '--', join(build, 'moodhurl')],
       { env: { ...process.env, DISPLAY: xv.display, XDG_CONFIG_HOME: cfg } }).toString().split('\n')[0];
     return JSON.parse(line).first_frame_ms;
@@ -163,27 +150,52 @@ async function firstFrame(build) {
   }
 }
 
-const results = {};
-for (const b of builds) results[b] = { first: [], d3: [], d2: [] };
-for (let r = 0; r < RUNS; r++) {
-  for (const b of builds) results[b].first.push(await firstFrame(b));
-}
-for (let r = 0; r < Math.max(1, RUNS - 1); r++) {
-  for (const b of builds) {
-    results[b].d3.push(await session(b, true));
-    results[b].d2.push(await session(b, false));
+/**
+ * Measures each build in `builds` (directories holding `moodhurl`), interleaved: `runs` launches
+ * for exec to first frame, `runs - 1` (at least one) sessions each with the 3D backdrop and without.
+ * Resolves to { [build]: { first: [ms], d3: [session], d2: [session] } }.
+ */
+export async function benchWindow({ builds, runs = 3, secs = 8, firstFrameBin }) {
+  const results = {};
+  for (const b of builds) results[b] = { first: [], d3: [], d2: [] };
+  for (let r = 0; r < runs; r++) {
+    for (const b of builds) results[b].first.push(await firstFrame(b, firstFrameBin));
   }
-}
-const f = (v) => (Number.isFinite(v) ? v.toFixed(1) : '-');
-for (const b of builds) {
-  const R = results[b];
-  console.log(`\n${b}`);
-  console.log(`  exec to first frame: ${R.first.map((v) => v.toFixed(0)).join(', ')} ms`);
-  for (const [k, list] of [['3D', R.d3], ['2D', R.d2]]) {
-    for (const s of list) {
-      console.log(`  ${k} card: interval ${f(s.card.gap)} / p95 ${f(s.card.gapP95)} ms, script ${f(s.card.script)} / ${f(s.card.scriptP95)} ms, scale ${s.card.scale}, lean ${s.card.lean}; ` +
-        `idle card ${(s.idleCores * 100).toFixed(1)} % of a core; round: interval ${f(s.round.gap)} / p95 ${f(s.round.gapP95)} ms, script ${f(s.round.script)} / ${f(s.round.scriptP95)} ms, scale ${s.round.scale}, 3D ${s.round.gl}`);
+  for (let r = 0; r < Math.max(1, runs - 1); r++) {
+    for (const b of builds) {
+      results[b].d3.push(await session(b, true, secs));
+      results[b].d2.push(await session(b, false, secs));
     }
   }
+  return results;
 }
-if (JSON_OUT) writeFileSync(JSON_OUT, JSON.stringify(results, null, 1));
+
+if (process.argv[1] && resolve(process.argv[1]) === resolve(new URL(import.meta.url).pathname)) {
+  const args = process.argv.slice(2);
+  const opt = (name, dflt) => {
+    const i = args.indexOf(`--${name}`);
+    if (i < 0) return dflt;
+    const v = args[i + 1];
+    args.splice(i, 2);
+    return v;
+  };
+  const secs = Number(opt('secs', 8));
+  const runs = Number(opt('runs', 3));
+  const jsonOut = opt('json', null);
+  const builds = args.map((a) => resolve(a));
+  const firstFrameBin = resolve(builds[builds.length - 1], 'bench/first-frame');
+  const results = await benchWindow({ builds, runs, secs, firstFrameBin });
+  const f = (v) => (Number.isFinite(v) ? v.toFixed(1) : '-');
+  for (const b of builds) {
+    const R = results[b];
+    console.log(`\n${b}`);
+    console.log(`  exec to first frame: ${R.first.map((v) => v.toFixed(0)).join(', ')} ms`);
+    for (const [k, list] of [['3D', R.d3], ['2D', R.d2]]) {
+      for (const s of list) {
+        console.log(`  ${k} card: interval ${f(s.card.gap)} / p95 ${f(s.card.gapP95)} ms, script ${f(s.card.script)} / ${f(s.card.scriptP95)} ms, scale ${s.card.scale}, lean ${s.card.lean}; ` +
+          `idle card ${(s.idleCores * 100).toFixed(1)} % of a core; round: interval ${f(s.round.gap)} / p95 ${f(s.round.gapP95)} ms, script ${f(s.round.script)} / ${f(s.round.scriptP95)} ms, scale ${s.round.scale}, 3D ${s.round.gl}`);
+      }
+    }
+  }
+  if (jsonOut) writeFileSync(jsonOut, JSON.stringify(results, null, 1));
+}

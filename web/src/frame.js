@@ -14,7 +14,7 @@ import { drawFaceFx } from './draw/face.js';
 import { drawBalloons } from './draw/balloons.js';
 import { drawBanner, drawParticles, updatePopups } from './draw/effects.js';
 import { drawVignette } from './draw/vignette.js';
-import { resting } from './ui/idle.js';
+import { park, resting } from './ui/idle.js';
 import { noteFrame } from './ui/lean.js';
 
 // Opt-in frame meter for the benchmark: per frame, the script time of the whole frame and of its
@@ -24,7 +24,7 @@ let updMs = 0;
 let drawMs = 0; // drawing inside the rules' layer updates, taken off their time
 const METER_CAP = 100000;
 
-/** Starts recording into m.samples ([total ms, update ms] per frame); null stops. */
+/** Starts recording into m.samples ([total ms, update ms, frame time] per frame); null stops. */
 export function setMeter(m) {
   meter = m;
   if (m && !Array.isArray(m.samples)) m.samples = [];
@@ -119,12 +119,13 @@ function drawLayers(c, show3D) {
 
 /** The animation-frame callback: advances and redraws everything, then asks for the next frame. */
 export function frame(now) {
+  // The resting card keeps its last frame and the clocks stand still with it, until input.
+  if (resting(now)) {
+    S.last = now;
+    park(frame);
+    return;
+  }
   try {
-    // The resting card keeps its last frame; the clocks stand still with it.
-    if (resting(now)) {
-      S.last = now;
-      return;
-    }
     const start = performance.now();
     const t0 = stamp();
     updMs = 0;
@@ -133,7 +134,7 @@ export function frame(now) {
     render(c, now);
     const end = performance.now();
     noteFrame(end - start);
-    if (meter && meter.samples.length < METER_CAP) meter.samples.push([end - t0, updMs]);
+    if (meter && meter.samples.length < METER_CAP) meter.samples.push([end - t0, updMs, now]);
   } finally {
     // A fault in one frame's work is reported by the browser as usual, but never ends the loop.
     requestAnimationFrame(frame);

@@ -73,22 +73,16 @@ if (typeof window.MH_PROBE === 'object' && window.MH_PROBE) window.MH_PROBE.spee
 
 requestAnimationFrame(frame);
 
-// The 3D backdrop starts once the first frame has drawn the 2D one and three.js has arrived (its
-// script loads beside the page's): making the renderer, building the scene and compiling its
-// shaders never hold back the first frame. A still of the 2D backdrop then fades out over it.
+// The 3D backdrop starts once the first frame has drawn the 2D one: making the renderer, building
+// the scene and compiling its shaders never hold back the first frame. A still of the 2D backdrop
+// then fades out over it.
 function start3D() {
   GL.init();
   GL.resize();
   if (S.use3D) out.scene3D(S.sc);
   if (GL.on && S.use3D) fadeTo3D(document.getElementById('gl'));
 }
-requestAnimationFrame(() =>
-  requestAnimationFrame(() => {
-    const lib = document.getElementById('threeJs');
-    if (typeof THREE !== 'undefined' || !lib) start3D();
-    else lib.addEventListener('load', start3D, { once: true });
-  }),
-);
+requestAnimationFrame(() => requestAnimationFrame(start3D));
 // The recorded target voice can be offered once the voice pack is there.
 const pack = document.getElementById('voJs');
 if (pack) pack.addEventListener('load', offerVoice, { once: true });

@@ -1,11 +1,10 @@
 // The benchmark's probe in the real window, on only when the page is opened with `?probe` (the
-// host adds it when MOODHURL_PROBE is set): per frame the interval between animation frames and
-// the frame callback's script time, summed up every second into local storage under `mh_probe`,
-// where the benchmark reads it from the web view's storage file. It reads clocks and state only.
+// host adds it when MOODHURL_PROBE is set): the interval between drawn frames and the frame
+// callback's script time, both from the frame loop's meter, summed up every second into local
+// storage under `mh_probe`, where the benchmark reads it from the web view's storage file. It
+// reads clocks and state only.
 import { S } from './core/state.js';
 import { GL } from './gl/index.js';
-
-const KEEP = 600; // the last ten seconds at 60 Hz
 
 function pct(a, q) {
   if (!a.length) return 0;
@@ -16,17 +15,16 @@ function pct(a, q) {
 /** Starts the probe when the page's address asks for it; `meter` is the frame loop's meter record. */
 export function startProbe(meter) {
   if (typeof location === 'undefined' || !/[?&]probe\b/.test(location.search)) return false;
-  const gaps = [];
   let last = 0;
-  const tick = (now) => {
-    if (last) gaps.push(now - last);
-    if (gaps.length > KEEP) gaps.splice(0, gaps.length - KEEP);
-    last = now;
-    requestAnimationFrame(tick);
-  };
-  requestAnimationFrame(tick);
   setInterval(() => {
-    const s = meter.samples.splice(0, meter.samples.length).map((x) => x[0]);
+    const got = meter.samples.splice(0, meter.samples.length);
+    const s = got.map((x) => x[0]);
+    // Intervals between the frames drawn (a resting card draws none).
+    const gaps = [];
+    for (const x of got) {
+      if (last && x[2] - last < 1000) gaps.push(x[2] - last);
+      last = x[2];
+    }
     const r = (v) => Math.round(v * 100) / 100;
     const out = {
       t: Math.round(performance.now()),
@@ -40,7 +38,6 @@ export function startProbe(meter) {
       running: S.running,
       lean: document.documentElement.classList.contains('no-blur'),
     };
-    gaps.length = 0;
     try {
       localStorage.setItem('mh_probe', JSON.stringify(out));
     } catch (e) {
