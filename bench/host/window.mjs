@@ -68,17 +68,7 @@ function cpuSecs(pid) {
   return ticks / 100;
 }
 
-/** Waits for a fresh summary (written after `after`), for up to 8 s. */
-async function freshProbe(cfg, after) {
-  for (let k = 0; k < 80; k++) {
-    const p = probe(cfg);
-    if (p && p.t > after) return p;
-    await sleep(100);
-  }
-  return probe(cfg);
-}
-
-/** Moves the pointer to and fro over the upper field for `secs` s, then reads the page's summary. */
+/** Moves the pointer to and fro over the upper field for `secs` s; the medians of the page's summaries meanwhile. */
 async function measure(display, win, cfg, secs) {
   const t0 = Date.now();
   let k = 0;

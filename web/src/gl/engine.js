@@ -177,10 +177,10 @@ export function off() {
 }
 
 /**
- * Steps the rig and the scene and draws one frame; a throw stops 3D from this frame on. `counted`
- * false leaves the frame out of the resolution control (a frame held back on purpose).
+ * Steps the rig and the scene and draws one frame; a throw stops 3D from this frame on. The
+ * frame's interval feeds the resolution control.
  */
-export function render(raw, t, counted = true) {
+export function render(raw, t) {
   if (!E.ok || !E.on || !E.cur) return;
   const dtf = raw / 16.67;
   try {
@@ -210,7 +210,7 @@ export function render(raw, t, counted = true) {
     });
     if (!pr0.done) {
       if (pr0.n >= PROBE_TO) decide();
-    } else if (counted && feed(E.dyn, raw)) applyRatio();
+    } else if (feed(E.dyn, raw)) applyRatio();
   } catch (e) {
     E.on = false;
     E.lastErr = e;
