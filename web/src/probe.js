@@ -16,8 +16,12 @@ function pct(a, q) {
 export function startProbe(meter) {
   if (typeof location === 'undefined' || !/[?&]probe\b/.test(location.search)) return false;
   let last = 0;
+  let firstAt = 0; // the first drawn frame's time
+  let glAt = 0; // when the 3D backdrop was first seen drawing (to the second)
   setInterval(() => {
     const got = meter.samples.splice(0, meter.samples.length);
+    if (!firstAt && got.length) firstAt = got[0][2];
+    if (!glAt && GL.on) glAt = performance.now();
     const s = got.map((x) => x[0]);
     // Intervals between the frames drawn (a resting card draws none).
     const gaps = [];
@@ -37,6 +41,8 @@ export function startProbe(meter) {
       scale: GL.scale(),
       running: S.running,
       lean: document.documentElement.classList.contains('no-blur'),
+      firstAt: r(firstAt),
+      glAt: r(glAt),
     };
     try {
       localStorage.setItem('mh_probe', JSON.stringify(out));
