@@ -379,7 +379,9 @@ describe('style with the page script running', () => {
       ['#comm .live', 'color', 'rgb(255, 214, 218)'],
       ['#comm .live i', 'backgroundColor', 'rgb(255, 59, 74)'],
       ['#comm .live i', 'width', '7px'],
-      ['#comm .live i', 'animation*', 'pulse 0.7s infinite alternate'],
+      // The live dot pulses only while a line shows (an endless animation in a hidden box still
+      // costs a redraw every frame).
+      ['#comm .live i', 'animation*', 'none 0s 1 normal'],
       ['#commTxt', 'fontSize', '15px'],
       ['#commTxt', 'color', 'rgb(255, 255, 255)'],
       // card
@@ -411,7 +413,8 @@ describe('style with the page script running', () => {
       out.low = [a.color, a.animationName, a.animationDuration, a.animationIterationCount, a.animationDirection];
       $('time').classList.remove('low');
       $('comm').classList.add('show');
-      out.show = [cs($('comm')).opacity, cs($('comm')).transform];
+      const dot = cs(document.querySelector('#comm .live i'));
+      out.show = [cs($('comm')).opacity, cs($('comm')).transform, dot.animationName, dot.animationDuration, dot.animationIterationCount, dot.animationDirection];
       $('ui').classList.add('off');
       const t = $('toggle').getBoundingClientRect();
       out.off = [cs($('ui')).display, cs($('comm')).display, cs($('toggle')).display,
@@ -443,7 +446,7 @@ describe('style with the page script running', () => {
     });
     assert.deepEqual(got, {
       low: [EMBER, 'pulse', '0.5s', 'infinite', 'alternate'],
-      show: ['1', 'none'],
+      show: ['1', 'none', 'pulse', '0.7s', 'infinite', 'alternate'],
       off: ['none', 'flex', 'block', 14, 14],
       overlay: 'flex',
       hide: 'none',
