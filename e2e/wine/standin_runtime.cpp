@@ -3,6 +3,11 @@
 // controller, web view and settings objects, and writes one line per call it receives to the
 // file named by MH_STANDIN_LOG. MH_STANDIN_FAIL makes one step fail: "entry", "environment",
 // "controller", "webview" or "settings"; with "never" the environment never completes.
+// Beside the calls it logs what a real runtime would take from the host's window: the page's
+// viewport in CSS pixels for each bounds change (the bounds over the parent window's scale, as
+// the runtime follows the monitor's scale by default), and the window's icons. With
+// MH_STANDIN_DPI_CHANGE="DPI X Y W H" it sends the parent window, after navigating, the
+// WM_DPICHANGED a move to a monitor of that DPI brings, suggesting that outer rectangle.
 //
 // Its vtables are plain slot arrays filled at the published slot numbers, written apart from the
 // host's own declarations: a host calling a wrong slot lands in a stub that logs "slot N".
@@ -102,6 +107,66 @@ using RefFn = ULONG(STDMETHODCALLTYPE*)(void*);
 using InvokeFn = HRESULT(STDMETHODCALLTYPE*)(void*, HRESULT, void*);
 void* slot_of(void* object, int slot) { return (*static_cast<void***>(object))[slot]; }
 
+HWND g_parent = nullptr;
+
+// " NAME=WxH from=MODULE#ID" (or " NAME=none") for one icon.
+void describe_icon(const char* name, HICON icon, char* out, size_t size) {
+  ICONINFOEXW info = {};
+  info.cbSize = sizeof(info);
+  if (!icon || !GetIconInfoExW(icon, &info)) {
+    std::snprintf(out, size, " %s=none", name);
+    return;
+  }
+  BITMAP bm = {};
+  GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bm), &bm);
+  const wchar_t* base = wcsrchr(info.szModName, L'\\');
+  char module[MAX_PATH];
+  narrow(base ? base + 1 : info.szModName, module, sizeof(module));
+  std::snprintf(out, size, " %s=%ldx%ld from=%s#%u", name, bm.bmWidth, bm.bmHeight, module,
+                static_cast<unsigned>(info.wResID));
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+}
+
+// "LABEL big=... small=...": the parent's class icons, or with window=true the icons set on
+// the window itself.
+void log_icons(const char* label, HWND parent, bool window) {
+  const LONG_PTR big_icon = window ? SendMessageW(parent, WM_GETICON, ICON_BIG, 0)
+                                   : static_cast<LONG_PTR>(GetClassLongPtrW(parent, GCLP_HICON));
+  const LONG_PTR small_icon =
+      window ? SendMessageW(parent, WM_GETICON, ICON_SMALL, 0)
+             : static_cast<LONG_PTR>(GetClassLongPtrW(parent, GCLP_HICONSM));
+  char big[320], small[320];
+  describe_icon("big", reinterpret_cast<HICON>(big_icon), big, sizeof(big));
+  describe_icon("small", reinterpret_cast<HICON>(small_icon), small, sizeof(small));
+  log_line("%s%s%s", label, big, small);
+}
+
+// The parent window's scale as the runtime reads it: its DPI over 96.
+UINT parent_dpi() {
+  using DpiFn = UINT(WINAPI*)(HWND);
+  auto dpi_for_window = reinterpret_cast<DpiFn>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  return dpi_for_window && g_parent ? dpi_for_window(g_parent) : 96;
+}
+
+void CALLBACK send_dpi_change(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  char value[128];
+  const DWORD n = GetEnvironmentVariableA("MH_STANDIN_DPI_CHANGE", value, sizeof(value));
+  unsigned dpi = 0;
+  RECT r = {};
+  long w = 0, h = 0;
+  if (n == 0 || n >= sizeof(value) ||
+      std::sscanf(value, "%u %ld %ld %ld %ld", &dpi, &r.left, &r.top, &w, &h) != 5)
+    return;
+  r.right = r.left + w;
+  r.bottom = r.top + h;
+  log_line("sending WM_DPICHANGED %u", dpi);
+  SendMessageW(g_parent, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&r));
+  log_icons("window icon", g_parent, true);
+}
+
 void* g_environment_vtbl[kSlots];
 void* g_controller_vtbl[kSlots];
 void* g_webview_vtbl[kSlots];
@@ -149,6 +214,8 @@ HRESULT STDMETHODCALLTYPE create_controller(Object*, HWND parent, void* handler)
   narrow(title, text, sizeof(text));
   log_line("CreateCoreWebView2Controller parent=\"%s\" toplevel=%d", text,
            GetAncestor(parent, GA_PARENT) == GetDesktopWindow() ? 1 : 0);
+  g_parent = parent;
+  log_icons("icon", parent, false);
   if (fails("controller")) {
     complete_later(handler, kIidControllerDone, E_FAIL, nullptr);
   } else {
@@ -161,6 +228,9 @@ HRESULT STDMETHODCALLTYPE create_controller(Object*, HWND parent, void* handler)
 
 HRESULT STDMETHODCALLTYPE put_bounds(Object*, RECT r) {
   log_line("put_Bounds %ld %ld %ld %ld", r.left, r.top, r.right, r.bottom);
+  const UINT dpi = parent_dpi();
+  log_line("viewport %ldx%ld dpi=%u", MulDiv(r.right - r.left, 96, static_cast<int>(dpi)),
+           MulDiv(r.bottom - r.top, 96, static_cast<int>(dpi)), dpi);
   return S_OK;
 }
 HRESULT STDMETHODCALLTYPE move_focus(Object*, int reason) {
@@ -200,6 +270,8 @@ HRESULT STDMETHODCALLTYPE navigate(Object*, const wchar_t* uri) {
   char text[1024];
   narrow(uri, text, sizeof(text));
   log_line("Navigate %s", text);
+  if (GetEnvironmentVariableA("MH_STANDIN_DPI_CHANGE", nullptr, 0) > 0)
+    SetTimer(nullptr, 0, 50, &send_dpi_change);
   return S_OK;
 }
 HRESULT STDMETHODCALLTYPE put_dev_tools(Object*, BOOL on) {

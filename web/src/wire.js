@@ -39,4 +39,6 @@ Object.assign(out, {
   goal3D: (info) => GL.goal(info),
   scene3D,
   resize3D: () => GL.resize(),
+  aiming3D: (on) => GL.aiming(on),
+  pointer3D: (x, y) => GL.ptr(x, y),
 });
