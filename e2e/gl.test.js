@@ -434,9 +434,9 @@ describe('camera rig', () => {
   });
 
   test('antialiasing and the start resolution follow the measured first renders, not the renderer\'s name', async () => {
-    // SwiftShader here costs far more than a frame at full resolution, whatever name the page is
-    // shown: a graphics card's, or none (as WebKit hides it). So no multisampling, and the
-    // backdrop starts at its lowest resolution.
+    // SwiftShader here costs far more than a frame's budget at full resolution, whatever name the
+    // page is shown: a graphics card's, or none (as WebKit hides it). So no multisampling, and the
+    // backdrop starts below its top resolution.
     const naming = (n) => {
       for (const P of [WebGLRenderingContext.prototype, WebGL2RenderingContext.prototype]) {
         const get = P.getParameter;
@@ -462,7 +462,9 @@ describe('camera rig', () => {
           const { E, GL } = window.MH_PROBE.GL;
           return { done: E.probe.done, aa: E.R.getContext().getContextAttributes().antialias, ratio: GL.scale(), buf: E.glc.width };
         });
-        assert.deepEqual(got, { done: true, aa: false, ratio: 0.35, buf: Math.round(1280 * 0.35) }, what);
+        // How far below the top it starts depends on the machine's speed; never at the top here.
+        assert.deepEqual({ done: got.done, aa: got.aa, buf: got.buf }, { done: true, aa: false, buf: Math.round(1280 * got.ratio) }, what);
+        assert.ok(got.ratio < 1, `${what}: starts at ${got.ratio}`);
       });
     }
   });
