@@ -12,13 +12,6 @@ resolve_build "$@"
 under_xvfb
 start_work first-frame
 fresh_out host-test-first-frame
-cleanup() {
-  if [ -n "${game_pid:-}" ]; then
-    [ -n "${win:-}" ] && "$closer" "$win" 2>/dev/null
-    sleep 1
-    kill "$game_pid" 2>/dev/null
-  fi
-}
 need_built "$game" "$closer"
 set_run_game
 
