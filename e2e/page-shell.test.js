@@ -515,9 +515,9 @@ describe('style with the page script running', () => {
     assert.deepEqual(got, {
       gl: ['fixed', '0', 'none', 'not displayed'],
       c: ['fixed', '1', 'auto', true],
-      ui: ['fixed', '2', 'none', true],
-      comm: ['fixed', '3', 'none', false],
-      overlay: ['fixed', '5', 'none', true],
+      overlay: ['fixed', '2', 'none', true],
+      ui: ['fixed', '3', 'none', true],
+      comm: ['fixed', '4', 'none', false],
       toggle: ['fixed', '6', 'auto', false],
     });
     assert.deepEqual(await styles([['#c', 'touchAction'], ['#c', 'cursor'], ['.card', 'pointerEvents']]),

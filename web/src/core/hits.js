@@ -9,7 +9,8 @@ import { Lx } from './phrases.js';
 import { popBalloon } from './balloons.js';
 import { sfx } from '../audio/sfx.js';
 import { comment } from '../audio/commentary.js';
-import { setMood, say, markK } from './face.js';
+import { setMood, say, markK, halfHeight } from './face.js';
+import { clampHome } from './layers.js';
 import { burstAt, confetti, gulal } from './effects.js';
 import { GL } from '../gl/index.js';
 import { updateHud } from '../ui/hud.js';
@@ -346,7 +347,7 @@ export function relocate() {
   const lower = sc.id === 'darts' || sc.id === 'tomato' || sc.id === 'eggs' ? 0.3 * W : 0.5 * W;
   // clamp favours the lower bound when the bounds cross (a very narrow window).
   tg.bx = clamp(tg.bx + rnd(-0.1, 0.1) * W, lower, W - halfWidth(tg) - 20);
-  tg.by = clamp(tg.by + rnd(-0.08, 0.08) * H, 0.25 * H, 0.56 * H);
+  tg.by = clampHome(clamp(tg.by + rnd(-0.08, 0.08) * H, 0.25 * H, 0.56 * H), halfHeight(tg), H);
 }
 
 const DRIP_MAX = { holi: 26, tomato: 34, egg: 40 };

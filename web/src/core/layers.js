@@ -33,3 +33,50 @@ export function clearOf(top, h, x0, x1, box, lo = -Infinity, hi = Infinity, gap 
  * of the banner (null until the page has been laid out: the drawing then uses 0.16 of H).
  */
 export const FIELD = { top: 0, bottom: Infinity, banner: null };
+
+/** Room above a target's top for its speech bubble: its centre 26 px up, half its 32 px height. */
+export const BUBBLE_ROOM = 42;
+
+/**
+ * The range of a target's home height for a target reaching hh px above and below its centre:
+ * its bubble below the top panels (`field.top`) and its bottom above the bottom bars
+ * (`field.bottom`) or the window's foot. Where both cannot hold, the top wins: the bubble and the
+ * HUD stay readable, and the bars can be hidden.
+ */
+export function homeRange(hh, H, field = FIELD) {
+  const lo = field.top + BUBBLE_ROOM + hh;
+  const hi = Math.min(H, field.bottom) - hh - 4;
+  return { lo, hi: Math.max(lo, hi) };
+}
+
+/** A home height `by` moved into homeRange. */
+export function clampHome(by, hh, H, field = FIELD) {
+  const { lo, hi } = homeRange(hh, H, field);
+  return Math.min(hi, Math.max(lo, by));
+}
+
+/**
+ * The page layers for a window W x H from the measured panels, all rectangles in CSS pixels:
+ * `topBottom` the foot of the top row (0 while the controls are hidden), `bottomTop` the head of
+ * the bottom stack (H while hidden), `comm` { h, shown } the commentary box, `banner` the banner's
+ * height at full size, `card` { w, h } the card's own size. Returns where the commentary box
+ * stands (`commTop`), the play field's free band (`field`), the banner's centre line and the
+ * card's band and scale (0: no room, the card yields to the tool bar's start button).
+ */
+export function placeLayers({ W, H, topBottom, bottomTop, comm, banner, card }) {
+  const commTop = topBottom > 0 ? topBottom + 12 : 18;
+  // The banner keeps its place at 0.16 of the height unless the top row or a showing line of
+  // commentary reaches down to it; then it stands just below them.
+  let bannerY = Math.max(0.16 * H, topBottom + 8 + banner / 2);
+  if (comm.shown) bannerY = Math.max(bannerY, commTop + comm.h + 8 + banner / 2);
+  const cardTop = topBottom + 8;
+  const cardBottom = bottomTop - 8;
+  const room = cardBottom - cardTop;
+  let scale = Math.min(1, room / card.h, (W - 16) / card.w);
+  if (scale < 0.45) scale = 0;
+  return {
+    commTop,
+    field: { top: topBottom + 2, bottom: bottomTop - 2, banner: bannerY },
+    card: { top: cardTop, bottom: H - cardBottom, scale },
+  };
+}

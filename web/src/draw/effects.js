@@ -108,12 +108,19 @@ export function updatePopups(secs) {
   g.restore();
 }
 
+// Where this frame's banner stands at full size, or null: read by the page tests.
+let shownBanner = null;
+const banner = { x: 0, y: 0, w: 0, h: 0 };
+/** The rectangle of the banner drawn this frame, or null. */
+export const bannerBox = () => shownBanner;
+
 /**
  * Ages the banner by secs real seconds and draws it, growing in and fading out, in its band below
  * the page's top panels, shrunk to the window's width and moved off the target's speech bubble.
  */
 export function drawBanner(secs) {
   const b = ageBanner(secs);
+  shownBanner = null;
   if (!b) return;
   const { g, W, H } = S;
   const look = bannerLook(b.t);
@@ -122,6 +129,11 @@ export function drawBanner(secs) {
   const cy = FIELD.banner === null ? 0.16 * H : FIELD.banner;
   const h = 1.3 * px;
   const top = clearOf(cy - h / 2, h, W / 2 - w / 2, W / 2 + w / 2, bubbleBox(), FIELD.top, FIELD.bottom);
+  banner.x = W / 2 - w / 2;
+  banner.y = top;
+  banner.w = w;
+  banner.h = h;
+  shownBanner = banner;
   g.globalAlpha = look.alpha;
   g.translate(W / 2, top + h / 2);
   g.scale(look.scale, look.scale);
