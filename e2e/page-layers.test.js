@@ -41,6 +41,8 @@ before(async () => {
     localStorage.setItem('zt_3d', '0');
   });
   await b.goto(server.url);
+  // End states only: the panels' slides and fades run on real time, which the test does not wait for.
+  await b.page.addStyleTag({ content: '*,*::before,*::after{transition:none!important;animation:none!important}' });
   await b.frames(2);
 });
 after(async () => {
@@ -75,12 +77,16 @@ test('no layer covers another a player needs, and none leaves the window', async
             }
             if (st === 'result') S.timeLeft = 0.001;
             if (st === 'settings') $('setBtn').click();
+            // The observers that re-place the layers report with the browser's own rendering,
+            // which runs on real time; the pass is run here at once instead.
+            window.MH_PROBE.boxes.layoutLayers();
           },
           [i, state, LINE, CRY],
         );
-        // Two frames: the round's clock runs out, the banner and bubble are drawn; the observers
-        // that place the layers have run by then.
+        // Two frames: the round's clock runs out, the banner and bubble are drawn.
         await page.clock.runFor(40);
+        await page.evaluate(() => window.MH_PROBE.boxes.layoutLayers());
+        await page.clock.runFor(20);
         const got = await page.evaluate((st) => {
           const { S, boxes } = window.MH_PROBE;
           const rect = (sel) => {

@@ -67,6 +67,6 @@ if (typeof window.MH_METER === 'object' && window.MH_METER) setMeter(window.MH_M
 if (typeof window.MH_PROBE === 'object' && window.MH_PROBE) Object.assign(window.MH_PROBE, { sfx, crowd, comment });
 if (typeof window.MH_PROBE === 'object' && window.MH_PROBE) window.MH_PROBE.speech = speech;
 // ... and read where this frame's banner and speech bubble were drawn.
-if (typeof window.MH_PROBE === 'object' && window.MH_PROBE) window.MH_PROBE.boxes = { bannerBox, bubbleBox };
+if (typeof window.MH_PROBE === 'object' && window.MH_PROBE) window.MH_PROBE.boxes = { bannerBox, bubbleBox, layoutLayers };
 
 requestAnimationFrame(frame);

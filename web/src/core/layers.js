@@ -34,8 +34,11 @@ export function clearOf(top, h, x0, x1, box, lo = -Infinity, hi = Infinity, gap 
  */
 export const FIELD = { top: 0, bottom: Infinity, banner: null };
 
-/** Room above a target's top for its speech bubble: its centre 26 px up, half its 32 px height. */
-export const BUBBLE_ROOM = 42;
+/**
+ * Room above a target's top for its speech bubble: its centre 26 px up, half its 32 px height,
+ * and the 5 px the target bobs.
+ */
+export const BUBBLE_ROOM = 48;
 
 /**
  * The range of a target's home height for a target reaching hh px above and below its centre:
@@ -48,6 +51,9 @@ export function homeRange(hh, H, field = FIELD) {
   const hi = Math.min(H, field.bottom) - hh - 4;
   return { lo, hi: Math.max(lo, hi) };
 }
+
+/** The height a target may take between its bubble's room and the bottom bars. */
+export const freeHeight = (H, field = FIELD) => Math.min(H, field.bottom) - field.top - BUBBLE_ROOM - 4;
 
 /** A home height `by` moved into homeRange. */
 export function clampHome(by, hh, H, field = FIELD) {

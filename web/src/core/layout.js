@@ -7,7 +7,7 @@ import { $, TAU } from './util.js';
 import { Lx } from './phrases.js';
 import { GL } from '../gl/index.js';
 import { updateHud, showOverlay } from '../ui/hud.js';
-import { clampHome } from './layers.js';
+import { clampHome, freeHeight } from './layers.js';
 import { halfHeight } from './face.js';
 
 /**
@@ -78,7 +78,8 @@ export function layoutScene() {
       home(0.72 * W, 0.45 * H);
       break;
     case 'darts':
-      tg.r = narrow ? Math.min(0.36 * W, 0.3 * H) : 0.24 * m;
+      // The big board shrinks where the panels leave it less height than it needs.
+      tg.r = Math.max(0.1 * m, Math.min(narrow ? Math.min(0.36 * W, 0.3 * H) : 0.24 * m, freeHeight(H) / 2));
       home(0.5 * W, 0.36 * H);
       break;
     case 'football': {

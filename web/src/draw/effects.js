@@ -128,7 +128,8 @@ export function drawBanner(secs) {
   const { px, w } = fitText(g, 700, Math.round(0.07 * Math.min(W, H)), b.text, W);
   const cy = FIELD.banner === null ? 0.16 * H : FIELD.banner;
   const h = 1.3 * px;
-  const top = clearOf(cy - h / 2, h, W / 2 - w / 2, W / 2 + w / 2, bubbleBox(), FIELD.top, FIELD.bottom);
+  // Off the bubble it only moves down: above its band lie the top row and the commentary box.
+  const top = clearOf(cy - h / 2, h, W / 2 - w / 2, W / 2 + w / 2, bubbleBox(), cy - h / 2);
   banner.x = W / 2 - w / 2;
   banner.y = top;
   banner.w = w;

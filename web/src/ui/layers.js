@@ -6,7 +6,7 @@
 import { S } from '../core/state.js';
 import { $ } from '../core/util.js';
 import { FIELD, placeLayers, overlaps } from '../core/layers.js';
-import { keepTarget } from '../core/layout.js';
+import { keepTarget, layoutScene } from '../core/layout.js';
 
 let el = null;
 
@@ -83,5 +83,7 @@ export function layoutLayers() {
   el.card.style.visibility = at.card.scale > 0 ? '' : 'hidden';
   const moved = FIELD.top !== at.field.top || FIELD.bottom !== at.field.bottom;
   Object.assign(FIELD, at.field);
-  if (moved && S.sc) keepTarget();
+  // Between rounds the scene is laid out afresh (the big board may shrink); in a round the target
+  // is only kept inside the band.
+  if (moved && S.sc) (S.running ? keepTarget : layoutScene)();
 }
