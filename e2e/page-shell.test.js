@@ -594,13 +594,16 @@ describe('style with the page script running', () => {
     const rows = [
       ['hint', "css('.hint').display", 'none', 'block'],
       ['scene tip', "css('.brand p').display", 'none', 'block'],
-      ['box, shown', 'box(true)', 'centred top 64', 'left 20 top 122'],
-      ['box, hidden', 'box(false)', 'centred top 54', 'left -4 top 122'],
+      // At 700 px the top row reaches below 64 px: the box stands 12 px below it (the row's foot
+      // is at 78 px here), never over the HUD.
+      ['box, shown', 'box(true)', 'centred top 90', 'left 20 top 122'],
+      ['box, hidden', 'box(false)', 'centred top 80', 'left -4 top 122'],
       ['box max width', "css('#comm').maxWidth", '676px', '460px'],
       // A long line may use the narrow window's width, not only the half right of the centre.
       ['box width, long line', "Math.round(comm.getBoundingClientRect().width) > 400 ? 'wide' : 'squeezed'", 'wide', 'wide'],
       ['line text size', "css('#commTxt').fontSize", '13px', '15px'],
-      ['HUD gap and padding', "css('.hud').gap + ' ' + css('.hud').padding", '12px 10px 12px', '22px 12px 20px'],
+      // Up to 1000 px the HUD closes up so it stays beside the brand panel.
+      ['HUD gap and padding', "css('.hud').gap + ' ' + css('.hud').padding", '12px 10px 12px', '14px 10px 14px'],
       ['HUD values', "css('#score').fontSize", '17px', '22px'],
       ['scene button', "css('.scene').minWidth + ' ' + css('.scene').padding", '66px 7px 6px', '84px 9px 12px'],
       ['brand panel', "css('.brand').minWidth + ' ' + css('.brand').padding", '0px 10px 12px', '200px 14px 18px'],

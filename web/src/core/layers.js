@@ -70,7 +70,9 @@ export function clampHome(by, hh, H, field = FIELD) {
  * card's band and scale (0: no room, the card yields to the tool bar's start button).
  */
 export function placeLayers({ W, H, topBottom, bottomTop, comm, banner, card }) {
-  const commTop = topBottom > 0 ? topBottom + 12 : 18;
+  // The box keeps its own place (122 px down, or 64 in a narrow window) unless the top row
+  // reaches down to it; then it stands 12 px below the row.
+  const commTop = Math.max(W > 700 ? 122 : 64, topBottom + 12);
   // The banner keeps its place at 0.16 of the height unless the top row or a showing line of
   // commentary reaches down to it; then it stands just below them.
   let bannerY = Math.max(0.16 * H, topBottom + 8 + banner / 2);
