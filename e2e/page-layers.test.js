@@ -4,7 +4,7 @@
 // is resized from size to size; the states are reached in the page on a paused clock.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, startServer } from './lib/index.js';
+import { launch, matchReference, startServer } from './lib/index.js';
 import { SC_LIST } from '../web/src/core/scenes.js';
 
 const SIZES = [
@@ -21,7 +21,7 @@ const STATES = ['card', 'round', 'result', 'settings'];
 // Pairs that must not overlap, by the names the page reading below gives the rectangles.
 const APART = [
   ['top', 'comm'], ['top', 'banner'], ['top', 'bubble'], ['top', 'target'], ['top', 'card'],
-  ['comm', 'banner'], ['banner', 'bubble'],
+  ['comm', 'banner'], ['comm', 'bubble'], ['comm', 'target'], ['banner', 'bubble'],
   ['card', 'scenes'], ['card', 'setPanel'], ['card', 'tools'], ['card', 'hint'], ['card', 'toggle'],
   ['toggle', 'scenes'], ['toggle', 'setPanel'], ['toggle', 'tools'], ['toggle', 'hint'],
   ['top', 'scenes'], ['top', 'setPanel'], ['top', 'tools'],
@@ -138,12 +138,58 @@ test('no layer covers another a player needs, and none leaves the window', async
     }
   }
   // Still open in the smallest window, 480 x 360 with every panel shown: the card finds no room
-  // between the top row and the bottom stack and yields to the tool bar's start button, the
-  // target stands behind the bottom bars, and the commentary box of a round's end can pass the
-  // window's edge. Everything else must hold there too.
-  const OPEN = /^\w+ 480x360 \w+: (no card to press|target meets (scenes|tools)|comm outside the window)$/;
+  // between the top row and the bottom stack and yields to the tool bar's start button, and the
+  // target and its bubble stand behind the bottom bars. Everything else must hold there too.
+  const OPEN = /^\w+ 480x360 \w+: (no card to press|(target|bubble) meets (scenes|tools))$/;
   const open = faults.filter((f) => OPEN.test(f));
   if (open.length) t.diagnostic(`${open.length} known faults at 480 x 360`);
   assert.deepEqual(faults.filter((f) => !OPEN.test(f)), []);
   assert.deepEqual(b.unexpectedErrors(['vo.js']), []);
+});
+
+// How the layers look in the two small windows, the scene card and a round with a line of
+// commentary, a banner and the target's bubble showing.
+test('reference pictures of the card and of a round at 600 x 800 and 800 x 600', async () => {
+  const shots = [];
+  for (const [width, height] of [[600, 800], [800, 600]]) {
+    const c = await launch({ seed: 7, clock: true, viewport: { width, height } });
+    try {
+      await c.context.addInitScript(() => {
+        window.MH_PROBE = {};
+        localStorage.setItem('zt_3d', '0');
+      });
+      const { page } = c;
+      await c.goto(server.url);
+      await page.addStyleTag({ content: '*,*::before,*::after{transition:none!important;animation:none!important}' });
+      // The controls are shown in the narrow window too, as after the hide button.
+      await page.evaluate(() => {
+        if (document.getElementById('ui').classList.contains('off')) document.getElementById('toggle').click();
+      });
+      await c.frames(3);
+      await page.evaluate(() => window.MH_PROBE.boxes.layoutLayers());
+      await c.frames(1);
+      shots.push([`layers-card-${width}x${height}`, await page.screenshot({ animations: 'disabled' })]);
+
+      const holi = SC_LIST.findIndex((s) => s.id === 'holi');
+      await page.evaluate(
+        ([k, line, cry]) => {
+          const { S } = window.MH_PROBE;
+          document.querySelectorAll('#scenes .scene')[k].click();
+          document.getElementById('ovBtn').click();
+          document.getElementById('commTxt').textContent = line;
+          document.getElementById('comm').classList.add('show');
+          S.banner = { text: cry, t: 0.5 };
+          S.face.bubble = { text: 'Aur maro! Bas itna hi?', t: 0.5, d: 3 };
+          window.MH_PROBE.boxes.layoutLayers();
+        },
+        [holi, LINE, CRY],
+      );
+      await c.frames(2);
+      shots.push([`layers-round-${width}x${height}`, await page.screenshot({ animations: 'disabled' })]);
+      assert.deepEqual(c.unexpectedErrors(['vo.js']), []);
+    } finally {
+      await c.close();
+    }
+  }
+  for (const [name, png] of shots) matchReference(png, name);
 });

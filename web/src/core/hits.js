@@ -7,7 +7,7 @@ import { clamp } from './util.js';
 import { rnd, rand, pick } from './random.js';
 import { Lx } from './phrases.js';
 import { popBalloon } from './balloons.js';
-import { setMood, say, markK, halfHeight } from './face.js';
+import { setMood, say, markK } from './face.js';
 import { clampHome } from './layers.js';
 import { burstAt, confetti, gulal } from './effects.js';
 import { out } from './outlets.js';
@@ -344,7 +344,8 @@ export function relocate() {
   const lower = sc.id === 'darts' || sc.id === 'tomato' || sc.id === 'eggs' ? 0.3 * W : 0.5 * W;
   // clamp favours the lower bound when the bounds cross (a very narrow window).
   tg.bx = clamp(tg.bx + rnd(-0.1, 0.1) * W, lower, W - halfWidth(tg) - 20);
-  tg.by = clampHome(clamp(tg.by + rnd(-0.08, 0.08) * H, 0.25 * H, 0.56 * H), halfHeight(tg), H);
+  tg.by = clamp(tg.by + rnd(-0.08, 0.08) * H, 0.25 * H, 0.56 * H);
+  tg.by = clampHome(tg, H);
 }
 
 const DRIP_MAX = { holi: 26, tomato: 34, egg: 40 };

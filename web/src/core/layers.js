@@ -30,9 +30,10 @@ export function clearOf(top, h, x0, x1, box, lo = -Infinity, hi = Infinity, gap 
  * The play field's share of the window once the page's panels are placed, written by the page's
  * layout pass and read by the drawing: `top`, the first row below the top panels and the
  * commentary box; `bottom`, the last row above the bars at the bottom; `banner`, the centre line
- * of the banner (null until the page has been laid out: the drawing then uses 0.16 of H).
+ * of the banner (null until the page has been laid out: the drawing then uses 0.16 of H); `comm`,
+ * the columns [x0, x1] the commentary box may take, and `commBottom`, the foot of its place.
  */
-export const FIELD = { top: 0, bottom: Infinity, banner: null };
+export const FIELD = { top: 0, bottom: Infinity, banner: null, comm: [0, 0], commBottom: 0 };
 
 /**
  * Room above a target's top for its speech bubble: its centre 26 px up, half its 32 px height,
@@ -41,24 +42,30 @@ export const FIELD = { top: 0, bottom: Infinity, banner: null };
 export const BUBBLE_ROOM = 48;
 
 /**
- * The range of a target's home height for a target reaching hh px above and below its centre:
- * its bubble below the top panels (`field.top`) and its bottom above the bottom bars
- * (`field.bottom`) or the window's foot. Where both cannot hold, the top wins: the bubble and the
- * HUD stay readable, and the bars can be hidden.
+ * The range of a target's home height for target `tg` (its kind, size and home x): its bubble
+ * below the top panels (`field.top`), and below the commentary box's place too where the target
+ * or its bubble (which leans right of the centre) shares the box's columns; its bottom above the
+ * bottom bars (`field.bottom`) or the window's foot. Where both cannot hold, the top wins: the
+ * bubble and the HUD stay readable, and the bars can be hidden.
  */
-export function homeRange(hh, H, field = FIELD) {
-  const lo = field.top + BUBBLE_ROOM + hh;
+export function homeRange(tg, H, field = FIELD) {
+  const hw = tg.kind === 'circle' ? tg.r : tg.w / 2;
+  const hh = tg.kind === 'circle' ? tg.r : tg.h / 2;
+  const [x0, x1] = field.comm;
+  const under = tg.bx + Math.max(hw, 150) > x0 && tg.bx - Math.max(hw, 90) < x1;
+  const lo = (under ? Math.max(field.top, field.commBottom) : field.top) + BUBBLE_ROOM + hh;
   const hi = Math.min(H, field.bottom) - hh - 4;
   return { lo, hi: Math.max(lo, hi) };
 }
 
-/** The height a target may take between its bubble's room and the bottom bars. */
-export const freeHeight = (H, field = FIELD) => Math.min(H, field.bottom) - field.top - BUBBLE_ROOM - 4;
+/** The height a target may take between its bubble's room (under the commentary box) and the bottom bars. */
+export const freeHeight = (H, field = FIELD) =>
+  Math.min(H, field.bottom) - Math.max(field.top, field.commBottom) - BUBBLE_ROOM - 4;
 
-/** A home height `by` moved into homeRange. */
-export function clampHome(by, hh, H, field = FIELD) {
-  const { lo, hi } = homeRange(hh, H, field);
-  return Math.min(hi, Math.max(lo, by));
+/** Target tg's home height moved into homeRange. */
+export function clampHome(tg, H, field = FIELD) {
+  const { lo, hi } = homeRange(tg, H, field);
+  return Math.min(hi, Math.max(lo, tg.by));
 }
 
 /**
@@ -77,6 +84,9 @@ export function placeLayers({ W, H, topBottom, bottomTop, comm, banner, card }) 
   // commentary reaches down to it; then it stands just below them.
   let bannerY = Math.max(0.16 * H, topBottom + 8 + banner / 2);
   if (comm.shown) bannerY = Math.max(bannerY, commTop + comm.h + 8 + banner / 2);
+  // The box's place: up to 460 px from the left, or centred across a narrow window; two lines high.
+  const commX = W > 700 ? [20, 20 + Math.min(460, W - 40)] : [12, W - 12];
+  const commBottom = commTop + Math.max(comm.h, 60);
   const cardTop = topBottom + 8;
   const cardBottom = bottomTop - 8;
   const room = cardBottom - cardTop;
@@ -84,7 +94,7 @@ export function placeLayers({ W, H, topBottom, bottomTop, comm, banner, card }) 
   if (scale < 0.45) scale = 0;
   return {
     commTop,
-    field: { top: topBottom + 2, bottom: bottomTop - 2, banner: bannerY },
+    field: { top: topBottom + 2, bottom: bottomTop - 2, banner: bannerY, comm: commX, commBottom },
     card: { top: cardTop, bottom: H - cardBottom, scale },
   };
 }

@@ -7,7 +7,6 @@ import { $, TAU } from './util.js';
 import { Lx } from './phrases.js';
 import { out } from './outlets.js';
 import { clampHome, freeHeight } from './layers.js';
-import { halfHeight } from './face.js';
 
 /**
  * Fills the decoration caches with fresh random entries for the current size: `crowd` (x, y and
@@ -134,7 +133,7 @@ export function layoutScene() {
  */
 export function keepTarget(always) {
   const { tg, H } = S;
-  const d = clampHome(tg.by, halfHeight(tg), H) - tg.by;
+  const d = clampHome(tg, H) - tg.by;
   tg.by += d;
   tg.y += d;
   if (S.G) S.G.y += d;

@@ -81,7 +81,7 @@ export function layoutLayers() {
   el.overlay.style.paddingBottom = px(at.card.bottom);
   el.card.style.transform = at.card.scale < 1 ? `scale(${at.card.scale.toFixed(3)})` : '';
   el.card.style.visibility = at.card.scale > 0 ? '' : 'hidden';
-  const moved = FIELD.top !== at.field.top || FIELD.bottom !== at.field.bottom;
+  const moved = ['top', 'bottom', 'commBottom'].some((k) => FIELD[k] !== at.field[k]) || FIELD.comm[1] !== at.field.comm[1];
   Object.assign(FIELD, at.field);
   // Between rounds the scene is laid out afresh (the big board may shrink); in a round the target
   // is only kept inside the band.

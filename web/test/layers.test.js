@@ -1,0 +1,59 @@
+// The placement rules of the page's layers, on plain rectangles.
+import { describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { BUBBLE_ROOM, clearOf, fitSize, homeRange, placeLayers } from '../src/core/layers.js';
+
+describe('canvas texts', () => {
+  test('shrink to 92 % of the window only when wider', () => {
+    assert.equal(fitSize(56, 500, 1280), 56);
+    assert.ok(Math.abs(fitSize(56, 1104, 600) - 28) < 1e-9);
+  });
+
+  test('move off a box to the nearer side that fits, below when none does', () => {
+    const box = { x: 100, y: 100, w: 100, h: 40 };
+    const cases = [
+      // [top, h, x0, x1, lo, hi, want]
+      [20, 30, 120, 180, -Infinity, Infinity, 20], // clear of it: unchanged
+      [95, 30, 120, 180, -Infinity, Infinity, 66], // nearer above
+      [120, 30, 120, 180, -Infinity, Infinity, 144], // nearer below
+      [95, 30, 120, 180, 80, Infinity, 144], // above would leave its band
+      [95, 30, 120, 180, 80, 150, 144], // neither fits: below
+      [95, 30, 220, 300, -Infinity, Infinity, 95], // beside it
+    ];
+    for (const [top, h, x0, x1, lo, hi, want] of cases) assert.equal(clearOf(top, h, x0, x1, box, lo, hi), want);
+  });
+});
+
+describe('the target home band', () => {
+  const field = { top: 110, bottom: 620, comm: [20, 480], commBottom: 190 };
+  test('keeps the bubble below the top row, and below the commentary box in its columns', () => {
+    const board = { kind: 'circle', r: 100, bx: 900 };
+    assert.deepEqual(homeRange(board, 800, field), { lo: 110 + BUBBLE_ROOM + 100, hi: 516 });
+    assert.equal(homeRange({ ...board, bx: 400 }, 800, field).lo, 190 + BUBBLE_ROOM + 100);
+    // A rect target's half height; no room left: the top wins.
+    assert.deepEqual(homeRange({ kind: 'rect', w: 100, h: 600, bx: 900 }, 800, field), { lo: 458, hi: 458 });
+  });
+});
+
+describe('the page layers', () => {
+  const at1280 = { W: 1280, H: 800, topBottom: 110, bottomTop: 620, banner: 73, card: { w: 290, h: 175 } };
+  test('at 1280 x 800 the box keeps 122 px; the banner clears the top row', () => {
+    const at = placeLayers({ ...at1280, comm: { h: 56, shown: false } });
+    assert.equal(at.commTop, 122);
+    // At 0.16 H (128 px) the banner's top half would lie across the HUD.
+    assert.equal(at.field.banner, 110 + 8 + 73 / 2);
+    assert.equal(placeLayers({ ...at1280, topBottom: 60, comm: { h: 56, shown: false } }).field.banner, 128);
+    assert.deepEqual(at.card, { top: 118, bottom: 188, scale: 1 });
+  });
+
+  test('the banner stands below a showing line; the top row pushes the box down', () => {
+    assert.equal(placeLayers({ ...at1280, comm: { h: 56, shown: true } }).field.banner, 122 + 56 + 8 + 73 / 2);
+    assert.equal(placeLayers({ ...at1280, topBottom: 181, comm: { h: 56, shown: false } }).commTop, 193);
+  });
+
+  test('the card scales into the band left between the panels, or yields when too small', () => {
+    const squeeze = (bottomTop) => placeLayers({ ...at1280, bottomTop, comm: { h: 0, shown: false } }).card.scale;
+    assert.equal(squeeze(260), (260 - 8 - 118) / 175);
+    assert.equal(squeeze(200), 0);
+  });
+});
