@@ -21,7 +21,7 @@ const STATES = ['card', 'round', 'result', 'settings'];
 // Pairs that must not overlap, by the names the page reading below gives the rectangles.
 const APART = [
   ['top', 'comm'], ['top', 'banner'], ['top', 'bubble'], ['top', 'target'], ['top', 'card'],
-  ['comm', 'banner'], ['comm', 'bubble'], ['comm', 'target'], ['banner', 'bubble'],
+  ['comm', 'banner'], ['comm', 'bubble'], ['comm', 'target'], ['banner', 'bubble'], ['banner', 'target'],
   ['card', 'scenes'], ['card', 'setPanel'], ['card', 'tools'], ['card', 'hint'], ['card', 'toggle'],
   ['toggle', 'scenes'], ['toggle', 'setPanel'], ['toggle', 'tools'], ['toggle', 'hint'],
   ['top', 'scenes'], ['top', 'setPanel'], ['top', 'tools'],

@@ -1,7 +1,7 @@
 // The placement rules of the page's layers, on plain rectangles.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { BUBBLE_ROOM, clearOf, fitSize, homeRange, placeLayers } from '../src/core/layers.js';
+import { BUBBLE_ROOM, bannerSpot, clearOf, fitSize, homeRange, placeLayers } from '../src/core/layers.js';
 
 describe('canvas texts', () => {
   test('shrink to 92 % of the window only when wider', () => {
@@ -21,6 +21,21 @@ describe('canvas texts', () => {
       [95, 30, 220, 300, -Infinity, Infinity, 95], // beside it
     ];
     for (const [top, h, x0, x1, lo, hi, want] of cases) assert.equal(clearOf(top, h, x0, x1, box, lo, hi), want);
+  });
+});
+
+describe('the banner beside the target', () => {
+  test('moves to the wider side, shrinking to fit, or below when no side holds half of it', () => {
+    const target = { x: 500, y: 100, w: 200, h: 300 };
+    // Clear of the target: where it was.
+    assert.deepEqual(bannerSpot(50, 400, 40, 1280, { ...target, y: 200 }), { x: 640, top: 30, k: 1 });
+    // The left room, 684 px, is the wider: it holds all of a 400 px banner, centred in it.
+    assert.deepEqual(bannerSpot(150, 400, 40, 1280, { ...target, x: 700 }), { x: 8 + 684 / 2, top: 130, k: 1 });
+    // Right room 564 px (wider) holds 564 / 800 of an 800 px one.
+    const k = 564 / 800;
+    assert.deepEqual(bannerSpot(150, 800, 40, 1280, target), { x: 708 + 564 / 2, top: 150 - 20 * k, k });
+    // In a 760 px window neither side holds half of 800 px: below the target.
+    assert.deepEqual(bannerSpot(150, 800, 40, 760, { ...target, x: 280 }), { x: 380, top: 404, k: 1 });
   });
 });
 

@@ -98,3 +98,31 @@ export function placeLayers({ W, H, topBottom, bottomTop, comm, banner, card }) 
     card: { top: cardTop, bottom: H - cardBottom, scale },
   };
 }
+
+/** The smallest rectangle holding both a and b (either may be null). */
+export function union(a, b) {
+  if (!a || !b) return a || b;
+  const x = Math.min(a.x, b.x);
+  const y = Math.min(a.y, b.y);
+  return { x, y, w: Math.max(a.x + a.w, b.x + b.w) - x, h: Math.max(a.y + a.h, b.y + b.h) - y };
+}
+
+/**
+ * Where a banner w x h px, centred at (W / 2, cy), goes when `avoid` (the target with its bubble)
+ * stands in its way: in the band beside it, on the wider side and shrunk to that side's width
+ * when it keeps at least half its size there; else just below it. Returns the banner's centre x,
+ * its top edge and its scale.
+ */
+export function bannerSpot(cy, w, h, W, avoid) {
+  const at = { x: W / 2, top: cy - h / 2, k: 1 };
+  if (!avoid || !overlaps({ x: W / 2 - w / 2, y: at.top, w, h }, avoid)) return at;
+  const left = avoid.x - 16;
+  const right = W - (avoid.x + avoid.w) - 16;
+  const room = Math.max(left, right);
+  if (room >= 0.5 * w) {
+    const k = Math.min(1, room / w);
+    return { x: left >= right ? 8 + left / 2 : avoid.x + avoid.w + 8 + right / 2, top: cy - (k * h) / 2, k };
+  }
+  at.top = clearOf(at.top, h, W / 2 - w / 2, W / 2 + w / 2, avoid, at.top);
+  return at;
+}

@@ -3,7 +3,7 @@
 import { S } from '../core/state.js';
 import { TAU } from '../core/util.js';
 import { agePopups, ageBanner, bannerLook } from '../core/effects.js';
-import { clearOf, fitSize, FIELD } from '../core/layers.js';
+import { bannerSpot, clearOf, fitSize, union, FIELD } from '../core/layers.js';
 import { bubbleBox } from './face.js';
 
 export { burstAt, confetti, gulal, updateParticles } from '../core/effects.js';
@@ -114,9 +114,21 @@ const banner = { x: 0, y: 0, w: 0, h: 0 };
 /** The rectangle of the banner drawn this frame, or null. */
 export const bannerBox = () => shownBanner;
 
+/** The target's own rectangle on screen. */
+const tbox = { x: 0, y: 0, w: 0, h: 0 };
+function targetBox(tg) {
+  const hw = tg.kind === 'circle' ? tg.r : tg.w / 2;
+  const hh = tg.kind === 'circle' ? tg.r : tg.h / 2;
+  tbox.x = tg.x - hw;
+  tbox.y = tg.y - hh;
+  tbox.w = 2 * hw;
+  tbox.h = 2 * hh;
+  return tbox;
+}
+
 /**
  * Ages the banner by secs real seconds and draws it, growing in and fading out, in its band below
- * the page's top panels, shrunk to the window's width and moved off the target's speech bubble.
+ * the page's top panels, shrunk to the window's width and kept off the target and its bubble.
  */
 export function drawBanner(secs) {
   const b = ageBanner(secs);
@@ -128,16 +140,16 @@ export function drawBanner(secs) {
   const { px, w } = fitText(g, 700, Math.round(0.07 * Math.min(W, H)), b.text, W);
   const cy = FIELD.banner === null ? 0.16 * H : FIELD.banner;
   const h = 1.3 * px;
-  // Off the bubble it only moves down: above its band lie the top row and the commentary box.
-  const top = clearOf(cy - h / 2, h, W / 2 - w / 2, W / 2 + w / 2, bubbleBox(), cy - h / 2);
-  banner.x = W / 2 - w / 2;
-  banner.y = top;
-  banner.w = w;
-  banner.h = h;
+  // The target and its bubble are kept clear: the banner goes beside them, or below.
+  const spot = bannerSpot(cy, w, h, W, union(bubbleBox(), targetBox(S.tg)));
+  banner.x = spot.x - (spot.k * w) / 2;
+  banner.y = spot.top;
+  banner.w = spot.k * w;
+  banner.h = spot.k * h;
   shownBanner = banner;
   g.globalAlpha = look.alpha;
-  g.translate(W / 2, top + h / 2);
-  g.scale(look.scale, look.scale);
+  g.translate(spot.x, spot.top + (spot.k * h) / 2);
+  g.scale(spot.k * look.scale, spot.k * look.scale);
   g.textAlign = 'center';
   g.textBaseline = 'middle';
   g.fillStyle = '#ffe9b8';
