@@ -58,7 +58,8 @@ describe('the page layers', () => {
     // At 0.16 H (128 px) the banner's top half would lie across the HUD.
     assert.equal(at.field.banner, 110 + 8 + 73 / 2);
     assert.equal(placeLayers({ ...at1280, topBottom: 60, comm: { h: 56, shown: false } }).field.banner, 128);
-    assert.deepEqual(at.card, { top: 118, bottom: 188, scale: 1 });
+    // The card fits centred in the window between the panels: it stays there.
+    assert.deepEqual(at.card, { top: 0, bottom: 0, scale: 1 });
   });
 
   test('the banner stands below a showing line; the top row pushes the box down', () => {

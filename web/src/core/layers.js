@@ -92,10 +92,13 @@ export function placeLayers({ W, H, topBottom, bottomTop, comm, banner, card }) 
   const room = cardBottom - cardTop;
   let scale = Math.min(1, room / card.h, (W - 16) / card.w);
   if (scale < 0.45) scale = 0;
+  // Centred in the window where it fits there between the panels (as at 1280 x 800); else centred
+  // in the band between them, scaled down to it when need be.
+  const centred = scale === 1 && H / 2 - card.h / 2 >= cardTop && H / 2 + card.h / 2 <= cardBottom;
   return {
     commTop,
     field: { top: topBottom + 2, bottom: bottomTop - 2, banner: bannerY, comm: commX, commBottom },
-    card: { top: cardTop, bottom: H - cardBottom, scale },
+    card: centred ? { top: 0, bottom: 0, scale } : { top: cardTop, bottom: H - cardBottom, scale },
   };
 }
 
