@@ -68,6 +68,9 @@ export function clampHome(tg, H, field = FIELD) {
   return Math.min(hi, Math.max(lo, tg.by));
 }
 
+/** Height kept for the commentary box below its top: two lines of text beside the badge. */
+export const COMM_PLACE = 68;
+
 /**
  * The page layers for a window W x H from the measured panels, all rectangles in CSS pixels:
  * `topBottom` the foot of the top row (0 while the controls are hidden), `bottomTop` the head of
@@ -84,9 +87,10 @@ export function placeLayers({ W, H, topBottom, bottomTop, comm, banner, card }) 
   // commentary reaches down to it; then it stands just below them.
   let bannerY = Math.max(0.16 * H, topBottom + 8 + banner / 2);
   if (comm.shown) bannerY = Math.max(bannerY, commTop + comm.h + 8 + banner / 2);
-  // The box's place: up to 460 px from the left, or centred across a narrow window; two lines high.
+  // The box's place: up to 460 px from the left, or centred across a narrow window; two lines
+  // high whatever the line showing, so a new line never moves the target.
   const commX = W > 700 ? [20, 20 + Math.min(460, W - 40)] : [12, W - 12];
-  const commBottom = commTop + Math.max(comm.h, 60);
+  const commBottom = commTop + COMM_PLACE;
   const cardTop = topBottom + 8;
   const cardBottom = bottomTop - 8;
   const room = cardBottom - cardTop;

@@ -6,7 +6,7 @@
 import { S } from '../core/state.js';
 import { $ } from '../core/util.js';
 import { FIELD, placeLayers, overlaps } from '../core/layers.js';
-import { keepTarget, layoutScene } from '../core/layout.js';
+import { keepTarget } from '../core/layout.js';
 
 let el = null;
 
@@ -83,7 +83,7 @@ export function layoutLayers() {
   el.card.style.visibility = at.card.scale > 0 ? '' : 'hidden';
   const moved = ['top', 'bottom', 'commBottom'].some((k) => FIELD[k] !== at.field[k]) || FIELD.comm[1] !== at.field.comm[1];
   Object.assign(FIELD, at.field);
-  // Between rounds the scene is laid out afresh (the big board may shrink); in a round the target
-  // is only kept inside the band.
-  if (moved && S.sc) (S.running ? keepTarget : layoutScene)();
+  // The target is only moved into the new band; its size and motion stay (the scene is laid out
+  // afresh on the next resize or scene change).
+  if (moved && S.sc) keepTarget();
 }
