@@ -28,14 +28,16 @@ describe('the banner beside the target', () => {
   test('moves to the wider side, shrinking to fit, or below when no side holds half of it', () => {
     const target = { x: 500, y: 100, w: 200, h: 300 };
     // Clear of the target: where it was.
-    assert.deepEqual(bannerSpot(50, 400, 40, 1280, { ...target, y: 200 }), { x: 640, top: 30, k: 1 });
+    assert.deepEqual(bannerSpot(50, 400, 40, 1280, 800, { ...target, y: 200 }), { x: 640, top: 30, k: 1 });
     // The left room, 684 px, is the wider: it holds all of a 400 px banner, centred in it.
-    assert.deepEqual(bannerSpot(150, 400, 40, 1280, { ...target, x: 700 }), { x: 8 + 684 / 2, top: 130, k: 1 });
+    assert.deepEqual(bannerSpot(150, 400, 40, 1280, 800, { ...target, x: 700 }), { x: 8 + 684 / 2, top: 130, k: 1 });
     // Right room 564 px (wider) holds 564 / 800 of an 800 px one.
     const k = 564 / 800;
-    assert.deepEqual(bannerSpot(150, 800, 40, 1280, target), { x: 708 + 564 / 2, top: 150 - 20 * k, k });
+    assert.deepEqual(bannerSpot(150, 800, 40, 1280, 800, target), { x: 708 + 564 / 2, top: 150 - 20 * k, k });
     // In a 760 px window neither side holds half of 800 px: below the target.
-    assert.deepEqual(bannerSpot(150, 800, 40, 760, { ...target, x: 280 }), { x: 380, top: 404, k: 1 });
+    assert.deepEqual(bannerSpot(150, 800, 40, 760, 800, { ...target, x: 280 }), { x: 380, top: 404, k: 1 });
+    // ... unless that leaves a 420 px high window: beside, on the wider side (264 px), small.
+    assert.deepEqual(bannerSpot(150, 800, 40, 760, 420, { ...target, x: 280 }), { x: 8 + 264 / 2, top: 150 - 20 * (264 / 800), k: 264 / 800 });
   });
 });
 
@@ -44,7 +46,9 @@ describe('the target home band', () => {
   test('keeps the bubble below the top row, and below the commentary box in its columns', () => {
     const board = { kind: 'circle', r: 100, bx: 900 };
     assert.deepEqual(homeRange(board, 800, field), { lo: 110 + BUBBLE_ROOM + 100, hi: 516 });
-    assert.equal(homeRange({ ...board, bx: 400 }, 800, field).lo, 190 + BUBBLE_ROOM + 100);
+    // The bubble leans right: at 600 its left edge clears the box's 480, at 560 it does not.
+    assert.equal(homeRange({ ...board, bx: 600 }, 800, field).lo, 110 + BUBBLE_ROOM + 100);
+    assert.equal(homeRange({ ...board, bx: 560 }, 800, field).lo, 190 + BUBBLE_ROOM + 100);
     // A rect target's half height; no room left: the top wins.
     assert.deepEqual(homeRange({ kind: 'rect', w: 100, h: 600, bx: 900 }, 800, field), { lo: 458, hi: 458 });
   });

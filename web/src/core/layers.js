@@ -1,6 +1,7 @@
 // Where the page's own layers go for a window size: the rules alone, on plain rectangles
 // { x, y, w, h } in CSS pixels, with no page or canvas in reach. The page measures its panels
 // (ui/layers.js) and the drawing measures its texts; these rules only decide.
+import { halfHeight } from './face.js';
 
 /** Share of the window's width a canvas text may take at most. */
 export const TEXT_SPAN = 0.92;
@@ -41,26 +42,28 @@ export const FIELD = { top: 0, bottom: Infinity, banner: null, comm: [0, 0], com
  */
 export const BUBBLE_ROOM = 48;
 
+/** Half the width a line in the bubble takes at most, in the lines the target says. */
+const BUBBLE_HALF = 130;
+
 /**
  * The range of a target's home height for target `tg` (its kind, size and home x): its bubble
- * below the top panels (`field.top`), and below the commentary box's place too where the target
- * or its bubble (which leans right of the centre) shares the box's columns; its bottom above the
+ * below the top panels (`field.top`), and below the commentary box's place too where the bubble
+ * (which leans right of the target's centre) shares the box's columns; its bottom above the
  * bottom bars (`field.bottom`) or the window's foot. Where both cannot hold, the top wins: the
  * bubble and the HUD stay readable, and the bars can be hidden.
  */
 export function homeRange(tg, H, field = FIELD) {
-  const hw = tg.kind === 'circle' ? tg.r : tg.w / 2;
-  const hh = tg.kind === 'circle' ? tg.r : tg.h / 2;
+  const hh = halfHeight(tg);
   const [x0, x1] = field.comm;
-  const under = tg.bx + Math.max(hw, 150) > x0 && tg.bx - Math.max(hw, 90) < x1;
+  // The bubble's columns: it stands 20 px right of the target's centre, up to about 260 px wide.
+  const under = tg.bx + 20 + BUBBLE_HALF > x0 && tg.bx + 20 - BUBBLE_HALF < x1;
   const lo = (under ? Math.max(field.top, field.commBottom) : field.top) + BUBBLE_ROOM + hh;
   const hi = Math.min(H, field.bottom) - hh - 4;
   return { lo, hi: Math.max(lo, hi) };
 }
 
-/** The height a target may take between its bubble's room (under the commentary box) and the bottom bars. */
-export const freeHeight = (H, field = FIELD) =>
-  Math.min(H, field.bottom) - Math.max(field.top, field.commBottom) - BUBBLE_ROOM - 4;
+/** The height a target may take between its bubble's room below the top row and the bottom bars. */
+export const freeHeight = (H, field = FIELD) => Math.min(H, field.bottom) - field.top - BUBBLE_ROOM - 4;
 
 /** Target tg's home height moved into homeRange. */
 export function clampHome(tg, H, field = FIELD) {
@@ -117,19 +120,24 @@ export function union(a, b) {
 /**
  * Where a banner w x h px, centred at (W / 2, cy), goes when `avoid` (the target with its bubble)
  * stands in its way: in the band beside it, on the wider side and shrunk to that side's width
- * when it keeps at least half its size there; else just below it. Returns the banner's centre x,
- * its top edge and its scale.
+ * when it keeps at least half its size there; else just below it, or, where that leaves the
+ * H px high window, beside it however small. Returns the banner's centre x, its top edge and its
+ * scale.
  */
-export function bannerSpot(cy, w, h, W, avoid) {
+export function bannerSpot(cy, w, h, W, H, avoid) {
   const at = { x: W / 2, top: cy - h / 2, k: 1 };
   if (!avoid || !overlaps({ x: W / 2 - w / 2, y: at.top, w, h }, avoid)) return at;
   const left = avoid.x - 16;
   const right = W - (avoid.x + avoid.w) - 16;
   const room = Math.max(left, right);
-  if (room >= 0.5 * w) {
+  const beside = () => {
     const k = Math.min(1, room / w);
     return { x: left >= right ? 8 + left / 2 : avoid.x + avoid.w + 8 + right / 2, top: cy - (k * h) / 2, k };
-  }
-  at.top = clearOf(at.top, h, W / 2 - w / 2, W / 2 + w / 2, avoid, at.top);
+  };
+  if (room >= 0.5 * w) return beside();
+  const below = clearOf(at.top, h, W / 2 - w / 2, W / 2 + w / 2, avoid, at.top);
+  // In a window too low for it below, beside again, however small, while there is a side at all.
+  if (below + h > H - 4 && room > 0.2 * w) return beside();
+  at.top = below;
   return at;
 }
