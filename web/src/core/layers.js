@@ -43,7 +43,7 @@ export const FIELD = { top: 0, bottom: Infinity, banner: null, comm: [0, 0], com
 export const BUBBLE_ROOM = 48;
 
 /** Half the width a line in the bubble takes at most, in the lines the target says. */
-const BUBBLE_HALF = 130;
+const BUBBLE_HALF = 110;
 
 /**
  * The range of a target's home height for target `tg` (its kind, size and home x): its bubble
@@ -54,16 +54,21 @@ const BUBBLE_HALF = 130;
  */
 export function homeRange(tg, H, field = FIELD) {
   const hh = halfHeight(tg);
-  const [x0, x1] = field.comm;
-  // The bubble's columns: it stands 20 px right of the target's centre, up to about 260 px wide.
-  const under = tg.bx + 20 + BUBBLE_HALF > x0 && tg.bx + 20 - BUBBLE_HALF < x1;
-  const lo = (under ? Math.max(field.top, field.commBottom) : field.top) + BUBBLE_ROOM + hh;
+  const lo = bubbleFloor(tg, field) + BUBBLE_ROOM + hh;
   const hi = Math.min(H, field.bottom) - hh - 4;
   return { lo, hi: Math.max(lo, hi) };
 }
 
-/** The height a target may take between its bubble's room below the top row and the bottom bars. */
-export const freeHeight = (H, field = FIELD) => Math.min(H, field.bottom) - field.top - BUBBLE_ROOM - 4;
+/** The line a target's bubble keeps below: the top row, or the commentary box's place above it. */
+function bubbleFloor(tg, field) {
+  const [x0, x1] = field.comm;
+  // The bubble's columns: it stands 20 px right of the target's centre, about 220 px wide.
+  const under = tg.bx + 20 + BUBBLE_HALF > x0 && tg.bx + 20 - BUBBLE_HALF < x1;
+  return under ? Math.max(field.top, field.commBottom) : field.top;
+}
+
+/** The height target tg (at its home x) may take between its bubble's room and the bottom bars. */
+export const freeHeight = (tg, H, field = FIELD) => Math.min(H, field.bottom) - bubbleFloor(tg, field) - BUBBLE_ROOM - 4;
 
 /** Target tg's home height moved into homeRange. */
 export function clampHome(tg, H, field = FIELD) {
@@ -72,7 +77,7 @@ export function clampHome(tg, H, field = FIELD) {
 }
 
 /** Height kept for the commentary box below its top: two lines of text beside the badge. */
-export const COMM_PLACE = 68;
+export const COMM_PLACE = 76;
 
 /**
  * The page layers for a window W x H from the measured panels, all rectangles in CSS pixels:

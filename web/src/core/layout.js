@@ -76,9 +76,9 @@ export function layoutScene() {
       home(0.72 * W, 0.45 * H);
       break;
     case 'darts':
-      // The big board shrinks where the panels leave it less height than it needs.
-      tg.r = Math.max(0.1 * m, Math.min(narrow ? Math.min(0.36 * W, 0.3 * H) : 0.24 * m, freeHeight(H) / 2));
       home(0.5 * W, 0.36 * H);
+      // The big board shrinks where the panels leave it less height than it needs.
+      tg.r = Math.max(0.1 * m, Math.min(narrow ? Math.min(0.36 * W, 0.3 * H) : 0.24 * m, freeHeight(tg, H) / 2));
       break;
     case 'football': {
       const G = (S.G = goalFrame(W, H));
