@@ -49,6 +49,8 @@ describe('the target home band', () => {
     // The bubble leans right: at 600 its left edge clears the box's 480, at 560 it does not.
     assert.equal(homeRange({ ...board, bx: 600 }, 800, field).lo, 110 + BUBBLE_ROOM + 100);
     assert.equal(homeRange({ ...board, bx: 560 }, 800, field).lo, 190 + BUBBLE_ROOM + 100);
+    // Short of room under the box: the box's place gives way to the bars, never the top row.
+    assert.deepEqual(homeRange({ ...board, bx: 560, r: 200 }, 800, field), { lo: 416, hi: 416 });
     // A rect target's half height; no room left: the top wins.
     assert.deepEqual(homeRange({ kind: 'rect', w: 100, h: 600, bx: 900 }, 800, field), { lo: 458, hi: 458 });
   });

@@ -49,13 +49,14 @@ const BUBBLE_HALF = 110;
  * The range of a target's home height for target `tg` (its kind, size and home x): its bubble
  * below the top panels (`field.top`), and below the commentary box's place too where the bubble
  * (which leans right of the target's centre) shares the box's columns; its bottom above the
- * bottom bars (`field.bottom`) or the window's foot. Where both cannot hold, the top wins: the
- * bubble and the HUD stay readable, and the bars can be hidden.
+ * bottom bars (`field.bottom`) or the window's foot. Where these cannot all hold, the box's place
+ * gives way first, then the bars: the bubble and the HUD stay readable, and the bars can be hidden.
  */
 export function homeRange(tg, H, field = FIELD) {
   const hh = halfHeight(tg);
-  const lo = bubbleFloor(tg, field) + BUBBLE_ROOM + hh;
   const hi = Math.min(H, field.bottom) - hh - 4;
+  // The commentary box, which comes and goes, yields to the bars; the top row yields to nothing.
+  const lo = Math.max(field.top + BUBBLE_ROOM + hh, Math.min(bubbleFloor(tg, field) + BUBBLE_ROOM + hh, hi));
   return { lo, hi: Math.max(lo, hi) };
 }
 
