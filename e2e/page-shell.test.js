@@ -337,7 +337,8 @@ describe('style with the page script running', () => {
       ['#curl', 'width', '110px'],
       ['#curl', 'accentColor', GOLD],
       ['.hint', 'fontSize', '12px'],
-      ['.hint', 'padding', '0px 12px 4px'],
+      // The hint sits on a soft dark band of its own, so it reads on the snow field.
+      ['.hint', 'padding', '4px 14px 5px'],
       // buttons
       ['#sample', 'fontSize', '13px'],
       ['#sample', 'padding', '9px 16px'],
