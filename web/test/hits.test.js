@@ -1,5 +1,3 @@
-import { BUBBLE_ROOM } from '../src/core/layers.js';
-import { halfHeight } from '../src/core/face.js';
 import { test, describe, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { S, newProjectile } from '../src/core/state.js';
@@ -19,6 +17,8 @@ import {
   bounceOffGoal,
   milestoneCrossed,
 } from '../src/core/hits.js';
+import { BUBBLE_ROOM } from '../src/core/layers.js';
+import { halfHeight } from '../src/core/face.js';
 
 const near = (a, b, msg, eps = 1e-9) => assert.ok(Math.abs(a - b) < eps, `${msg}: ${a} != ${b}`);
 
