@@ -194,3 +194,27 @@ test('reference pictures of the card and of a round at 600 x 800 and 800 x 600',
   }
   for (const [name, png] of shots) matchReference(png, name);
 });
+
+// Where the web view accepts backdrop-filter but paints no blur (the Linux window's WebKitGTK,
+// told by its user agent) the panels take the denser fill; Chromium keeps the blur.
+test('glass panels: blur where it is painted, a denser fill where it is not', async () => {
+  const looks = {};
+  const UA = 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 Safari/605.1.15';
+  for (const [name, opts] of [['chromium', {}], ['webkitgtk', { userAgent: UA }]]) {
+    const c = await launch({ seed: 1, clock: true, ...opts });
+    try {
+      await c.goto(server.url);
+      await c.frames(2);
+      looks[name] = await c.page.evaluate(() => {
+        const cs = getComputedStyle(document.querySelector('.hud'));
+        return [document.documentElement.classList.contains('no-blur'), cs.backgroundColor, cs.backdropFilter];
+      });
+    } finally {
+      await c.close();
+    }
+  }
+  assert.deepEqual(looks, {
+    chromium: [false, 'rgba(16, 14, 22, 0.66)', 'blur(16px) saturate(1.2)'],
+    webkitgtk: [true, 'rgba(16, 14, 22, 0.9)', 'none'],
+  });
+});
