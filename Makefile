@@ -82,6 +82,7 @@ test-window:
 	e2e/host/sound.sh $(BUILD)
 	e2e/host/effects-window.sh $(BUILD)
 	e2e/host/scenery.sh $(BUILD)
+	e2e/host/layers.sh $(BUILD)
 	e2e/host/try.sh e2e/host/target.sh $(BUILD)
 	e2e/host/try.sh e2e/host/face.sh $(BUILD)
 	e2e/host/gl.sh $(BUILD)

@@ -150,16 +150,23 @@ async function popIt(st, bl) {
 }
 
 // The banner's text colour, #ffe9b8, in the band where the banner is drawn.
+// Pixels of the banner's cream over the band it was drawn in (the drawing reports its box; the
+// band is kept from the first reading, so a later one looks at the same place).
+let bannerBand = null;
 const bannerPixels = () =>
-  page.evaluate(() => {
-    const { S } = window.MH_PROBE;
+  page.evaluate((band) => {
+    const { S, boxes } = window.MH_PROBE;
+    const box = band || boxes.bannerBox();
+    if (!box) return { n: 0, band: null };
     const k = S.DPR;
-    const y = Math.round((0.16 * S.H - 30) * k);
-    const img = S.g.getImageData(Math.round((S.W / 2 - 300) * k), y, Math.round(600 * k), Math.round(60 * k)).data;
+    const img = S.g.getImageData(Math.round(box.x * k), Math.round(box.y * k), Math.round(box.w * k), Math.round(box.h * k)).data;
     let n = 0;
     for (let i = 0; i < img.length; i += 4) {
       if (Math.abs(img[i] - 255) < 12 && Math.abs(img[i + 1] - 233) < 14 && Math.abs(img[i + 2] - 184) < 18) n += 1;
     }
+    return { n, band: { ...box } };
+  }, bannerBand).then(({ n, band }) => {
+    bannerBand = band;
     return n;
   });
 
@@ -204,6 +211,7 @@ describe('bonus balloons in a Dart Room round', () => {
     assert.ok(Number(h.time) >= Number(before.time) + 4, `clock rose: ${before.time} -> ${h.time}`);
     assert.equal(after.banner?.text, 'Golden balloon!');
     assert.ok(after.pops.some((p) => p.text === '+5s  +25' && p.big), 'a big popup');
+    bannerBand = null;
     assert.ok((await bannerPixels()) > 300, 'the banner is painted');
 
     await frames(90); // 1.5 s on: the banner is gone, and so is its paint

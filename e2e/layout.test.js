@@ -121,6 +121,7 @@ describe('a resize during a round', () => {
       return {
         running: S.running,
         tg: { bx, by, x, y, r, mv, rot },
+        topRow: document.querySelector('#ui .top').getBoundingClientRect().bottom,
         ORG: S.ORG,
         p: { x: p.x, y: p.y, vx: p.vx, vy: p.vy },
         crowd: S.bgR.crowd[0],
@@ -129,7 +130,11 @@ describe('a resize during a round', () => {
     });
     assert.equal(after.running, true, 'the round goes on');
     assert.deepEqual(after.ORG, { x: 450, y: 0.92 * 700 });
-    assert.deepEqual(after.tg, { bx: 450, by: 0.36 * 700, x: 450, y: 0.36 * 700, r: 0.24 * 700, mv: 0, rot: 0 });
+    // The board sits at 0.36 of the height unless that would put its bubble (48 px above it)
+    // under the top row; then it stands lower.
+    const { by: home, ...rest } = after.tg;
+    assert.deepEqual(rest, { bx: 450, x: 450, y: home, r: 0.24 * 700, mv: 0, rot: 0 });
+    assert.ok(home >= 0.36 * 700 && home - 0.24 * 700 - 48 >= after.topRow, `board home ${home}`);
     const { x, y, vx, vy } = before.p;
     assert.deepEqual(after.p, { x, y, vx, vy }, 'the dart in flight keeps its screen position');
     assert.notDeepEqual(after.crowd, before.crowd);

@@ -340,7 +340,8 @@ describe('style with the page script running', () => {
       ['#curl', 'width', '110px'],
       ['#curl', 'accentColor', GOLD],
       ['.hint', 'fontSize', '12px'],
-      ['.hint', 'padding', '0px 12px 4px'],
+      // The hint sits on a soft dark band of its own, so it reads on the snow field.
+      ['.hint', 'padding', '4px 14px 5px'],
       // buttons
       ['#sample', 'fontSize', '13px'],
       ['#sample', 'padding', '9px 16px'],
@@ -521,9 +522,9 @@ describe('style with the page script running', () => {
     assert.deepEqual(got, {
       gl: ['fixed', '0', 'none', 'not displayed'],
       c: ['fixed', '1', 'auto', true],
-      ui: ['fixed', '2', 'none', true],
-      comm: ['fixed', '3', 'none', false],
-      overlay: ['fixed', '5', 'none', true],
+      overlay: ['fixed', '2', 'none', true],
+      ui: ['fixed', '3', 'none', true],
+      comm: ['fixed', '4', 'none', false],
       toggle: ['fixed', '6', 'auto', false],
     });
     assert.deepEqual(await styles([['#c', 'touchAction'], ['#c', 'cursor'], ['.card', 'pointerEvents']]),
@@ -600,13 +601,17 @@ describe('style with the page script running', () => {
     const rows = [
       ['hint', "css('.hint').display", 'none', 'block'],
       ['scene tip', "css('.brand p').display", 'none', 'block'],
-      ['box, shown', 'box(true)', 'centred top 64', 'left 20 top 122'],
-      ['box, hidden', 'box(false)', 'centred top 54', 'left -4 top 122'],
+      // Where the top row reaches below the box's own place, the box stands 12 px below it, never
+      // over the HUD: at 700 px the row's foot is at 78 px; at 701 px the HUD has wrapped under
+      // the brand panel and the row ends at 181 px.
+      ['box, shown', 'box(true)', 'centred top 90', 'left 20 top 193'],
+      ['box, hidden', 'box(false)', 'centred top 80', 'left -4 top 193'],
       ['box max width', "css('#comm').maxWidth", '676px', '460px'],
       // A long line may use the narrow window's width, not only the half right of the centre.
       ['box width, long line', "Math.round(comm.getBoundingClientRect().width) > 400 ? 'wide' : 'squeezed'", 'wide', 'wide'],
       ['line text size', "css('#commTxt').fontSize", '13px', '15px'],
-      ['HUD gap and padding', "css('.hud').gap + ' ' + css('.hud').padding", '12px 10px 12px', '22px 12px 20px'],
+      // Up to 1000 px the HUD closes up so it stays beside the brand panel.
+      ['HUD gap and padding', "css('.hud').gap + ' ' + css('.hud').padding", '12px 10px 12px', '14px 10px 14px'],
       ['HUD values', "css('#score').fontSize", '17px', '22px'],
       ['scene button', "css('.scene').minWidth + ' ' + css('.scene').padding", '66px 7px 6px', '84px 9px 12px'],
       ['brand panel', "css('.brand').minWidth + ' ' + css('.brand').padding", '0px 10px 12px', '200px 14px 18px'],

@@ -148,3 +148,84 @@ describe('the theatre audience', () => {
     }
   });
 });
+
+// Painted ridges, aurora bands and bunting strings are paths stepped across the window; the last
+// step must end on the right edge, not one step before it, at any width.
+describe('backdrops reach the right edge', () => {
+  // [scene, band of rows as fractions of H, how far a row's brightness must move from the sky
+  // behind it, how many rows of the rightmost column must show the drawing (fractions of H)]
+  const CASES = [
+    ['archery', [0.44, 0.66], 40, 0.03], // the three mountain ranges, dark over the sunset
+    ['snow', [0.05, 0.38], 10, 0.05], // the aurora's three bands, added onto the night sky
+    ['holi', [0.06, 0.17], 50, 2 / 800], // the two bunting strings, dark over the blue sky
+  ];
+  const WIDTHS = [600, 800, 1024, 1280, 2560];
+
+  test('the rightmost column shows the drawing, not the sky behind it', async () => {
+    const b = await launch({ seed: 4, clock: true, viewport: { width: 1280, height: 800 } });
+    try {
+      await b.context.addInitScript(() => {
+        window.MH_PROBE = {};
+        localStorage.setItem('zt_3d', '0');
+        // The first still layer copied onto the play field in a frame is the scene's sky.
+        const C = CanvasRenderingContext2D.prototype;
+        const { drawImage, createRadialGradient, fill, fillRect } = C;
+        C.drawImage = function (img, ...rest) {
+          if (this.canvas.id === 'c' && img instanceof HTMLCanvasElement && window.__sky === null) window.__sky = img;
+          return drawImage.call(this, img, ...rest);
+        };
+        // Soft glows and the vignette are radial fades over the play field; left out, the sky
+        // column behind the drawings is the still layer's own.
+        const radial = new WeakSet();
+        C.createRadialGradient = function (...a) {
+          const gr = createRadialGradient.apply(this, a);
+          radial.add(gr);
+          return gr;
+        };
+        const glow = (g) => g.canvas.id === 'c' && radial.has(g.fillStyle);
+        C.fill = function (...a) {
+          if (!glow(this)) fill.apply(this, a);
+        };
+        C.fillRect = function (...a) {
+          if (!glow(this)) fillRect.apply(this, a);
+        };
+      });
+      const { page } = b;
+      await b.goto(server.url);
+      await frames(page, 3);
+      const misses = [];
+      for (const width of WIDTHS) {
+        await page.setViewportSize({ width, height: 800 });
+        await page.waitForFunction((w) => window.MH_PROBE.S.W === w, width);
+        for (const [id, [top, bottom], step, need] of CASES) {
+          const i = SC_LIST.findIndex((s) => s.id === id);
+          await page.evaluate((k) => {
+            document.querySelectorAll('#scenes .scene')[k].click();
+            window.__sky = null;
+          }, i);
+          await frames(page, 2);
+          const rows = await page.evaluate(
+            ([top, bottom, step]) => {
+              const { S } = window.MH_PROBE;
+              const col = (cv) => cv.getContext('2d').getImageData(cv.width - 1, 0, 1, cv.height).data;
+              const field = col(S.cv);
+              const sky = col(window.__sky);
+              const luma = (d, k) => 0.3 * d[4 * k] + 0.59 * d[4 * k + 1] + 0.11 * d[4 * k + 2];
+              let n = 0;
+              for (let y = Math.round(top * S.H); y < bottom * S.H; y++) {
+                if (Math.abs(luma(field, y) - luma(sky, y)) > step) n++;
+              }
+              return n;
+            },
+            [top, bottom, step],
+          );
+          if (rows < need * 800) misses.push(`${id} at ${width}: ${rows} rows`);
+        }
+      }
+      assert.deepEqual(misses, []);
+      assert.deepEqual(b.unexpectedErrors(['vo.js']), []);
+    } finally {
+      await b.close();
+    }
+  });
+});

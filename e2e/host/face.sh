@@ -94,8 +94,9 @@ xdotool mouseup 1
 for i in $(seq 1 12); do shot "darts-$i"; done
 stars=0
 for i in $(seq 1 12); do
-  # The hit moves the board's home, so look along the whole band above where it can be.
-  s=$(count_gold "darts-$i" "780 140 250 0")
+  # The hit moves the board's home, so look along the whole band above where it can be (the
+  # board keeps its bubble below the top row, so its top is 150 to 250 px down).
+  s=$(count_gold "darts-$i" "780 150 250 120")
   [ "$s" -gt 30 ] && { stars=$i; break; }
 done
 check "a centre hit puts dizzy stars above the board" "[ $stars -gt 0 ]" "star pixels $s"
@@ -104,7 +105,7 @@ if [ $stars -gt 0 ]; then
   bubble=0
   for i in $(seq "$stars" $((stars + 2))); do
     [ -e "$out/darts-$i.png" ] || break
-    bb=$(count "darts-$i" "880 140 200 10" 8 '#fffaf0')
+    bb=$(count "darts-$i" "880 150 200 90" 8 '#fffaf0')
     [ "$bb" -gt 1500 ] && { bubble=$i; break; }
   done
   check "and a line in the bubble" "[ $bubble -gt 0 ]" "bubble pixels $bb"

@@ -13,6 +13,7 @@ import { startProbe } from './probe.js';
 import { wirePointer } from './ui/pointer.js';
 import { mountHud } from './ui/hud.js';
 import { wireIdle } from './ui/idle.js';
+import { mountLayers, layoutLayers } from './ui/layers.js';
 import {
   applySettings,
   applyUI,
@@ -26,6 +27,8 @@ import {
 } from './ui/controls.js';
 import { GL } from './gl/index.js';
 import { fadeTo3D } from './backdrops/handover.js';
+import { bannerBox } from './draw/effects.js';
+import { bubbleBox } from './draw/face.js';
 import { sfx, crowd } from './audio/sfx.js';
 import { comment } from './audio/commentary.js';
 import * as speech from './audio/speech.js';
@@ -46,6 +49,8 @@ buildSceneButtons();
 
 S.bestMap = loadBest();
 
+// The panels first: the scene's layout reads the free band they leave.
+window.addEventListener('resize', layoutLayers);
 window.addEventListener('resize', resize);
 
 S.use3D = load('zt_3d') !== '0';
@@ -53,11 +58,14 @@ label3D();
 
 S.sIdx = 0;
 S.sc = SC_LIST[0];
+// The panels are measured before the first scene is laid out, so its target keeps clear of them.
+mountLayers();
 resize();
 setScene(0);
 
 if (window.innerWidth < 700) S.manualOff = true;
 applyUI();
+layoutLayers();
 
 // The benchmark asks for per-frame script times by defining this global before the page loads, or,
 // in the real window, by the address (probe.js).
@@ -70,6 +78,8 @@ else {
 // Tests that define MH_PROBE before load may play sounds and raise commentary events directly.
 if (typeof window.MH_PROBE === 'object' && window.MH_PROBE) Object.assign(window.MH_PROBE, { sfx, crowd, comment });
 if (typeof window.MH_PROBE === 'object' && window.MH_PROBE) window.MH_PROBE.speech = speech;
+// ... and read where this frame's banner and speech bubble were drawn.
+if (typeof window.MH_PROBE === 'object' && window.MH_PROBE) window.MH_PROBE.boxes = { bannerBox, bubbleBox, layoutLayers };
 
 requestAnimationFrame(frame);
 

@@ -17,6 +17,8 @@ import {
   bounceOffGoal,
   milestoneCrossed,
 } from '../src/core/hits.js';
+import { BUBBLE_ROOM } from '../src/core/layers.js';
+import { halfHeight } from '../src/core/face.js';
 
 const near = (a, b, msg, eps = 1e-9) => assert.ok(Math.abs(a - b) < eps, `${msg}: ${a} != ${b}`);
 
@@ -584,7 +586,8 @@ describe('target motion', () => {
       S.tg.by = 10;
       relocate();
       assert.ok(S.tg.bx >= lo - 1e-9 && S.tg.bx <= hi + 1e-9, `${id} W=${W} bx=${S.tg.bx}`);
-      assert.equal(S.tg.by, 0.25 * 800);
+      // Never so high that the bubble above the target leaves the window.
+      assert.equal(S.tg.by, Math.max(0.25 * 800, BUBBLE_ROOM + halfHeight(S.tg)));
       S.tg.by = 700;
       relocate();
       assert.equal(S.tg.by, 0.56 * 800);

@@ -18,13 +18,14 @@ function scene(id, W = 1280, H = 800) {
 beforeEach(() => seedRandom(5));
 
 describe('layoutScene', () => {
-  test('narrow windows size the archery, darts and Holi targets by W; 700 px is wide', () => {
+  test('narrow windows size the archery, darts and Holi targets by W; 700 px is wide; the board by H too', () => {
     const cases = [
       // [id, W, H, r]
       ['archery', 699, 800, 0.13 * 699],
       ['archery', 700, 800, 0.085 * 700],
       ['archery', 1280, 800, 0.085 * 800],
-      ['darts', 699, 800, 0.36 * 699],
+      ['darts', 699, 800, 0.3 * 800],
+      ['darts', 600, 800, 0.36 * 600],
       ['darts', 700, 600, 0.24 * 600],
       ['holi', 699, 800, 0.15 * 699],
       ['holi', 1280, 800, 0.11 * 800],

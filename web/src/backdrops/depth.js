@@ -15,7 +15,9 @@ export function range(baseY, amp, col, off, fr) {
   g.fillStyle = col;
   g.beginPath();
   g.moveTo(0, H);
-  for (let x = 0; x <= W; x += 12) {
+  // The last step is cut short at the right edge, so the ridge ends there and not one step before.
+  for (let i = 0, n = Math.ceil(W / 12); i <= n; i++) {
+    const x = Math.min(12 * i, W);
     g.lineTo(x, baseY - amp * (0.5 + 0.3 * Math.sin(x * fr + off) + 0.2 * Math.sin(2.3 * x * fr + 0.7 * off)));
   }
   g.lineTo(W, H);
@@ -261,13 +263,11 @@ export function bg3DSnow(t) {
     const edge = (x) => H * (0.12 + 0.06 * k) + 0.05 * H * Math.sin(0.004 * x + 0.01 * t + k);
     g.fillStyle = `rgba(${AURORA[k]},0.12)`;
     g.beginPath();
-    let last = 0;
-    for (let x = 0; x <= W; x += 16) {
-      if (x === 0) g.moveTo(x, edge(x));
-      else g.lineTo(x, edge(x));
-      last = x;
-    }
-    for (let x = last; x >= 0; x -= 16) g.lineTo(x, edge(x) + 0.07 * H);
+    // Steps of 16 px across, the last one cut short at the right edge; back along the same points.
+    const n = Math.ceil(W / 16);
+    g.moveTo(0, edge(0));
+    for (let i = 1; i <= n; i++) g.lineTo(Math.min(16 * i, W), edge(Math.min(16 * i, W)));
+    for (let i = n; i >= 0; i--) g.lineTo(Math.min(16 * i, W), edge(Math.min(16 * i, W)) + 0.07 * H);
     g.closePath();
     g.fill();
   }

@@ -62,10 +62,9 @@ export function bgHoli(t) {
     g.strokeStyle = 'rgba(80,40,20,.6)';
     g.lineWidth = 1.5;
     g.beginPath();
-    for (let x = 0; x <= W; x += 20) {
-      if (x === 0) g.moveTo(x, sag(x));
-      else g.lineTo(x, sag(x));
-    }
+    g.moveTo(0, sag(0));
+    // Steps of 20 px, the last one cut short, so the string reaches the right edge.
+    for (let i = 1, n = Math.ceil(W / 20); i <= n; i++) g.lineTo(Math.min(20 * i, W), sag(Math.min(20 * i, W)));
     g.stroke();
     for (let i = 0, x = 10; x <= W; i++, x += 34) {
       const y = sag(x);

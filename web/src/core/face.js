@@ -26,8 +26,11 @@ export function markK() {
   return markScale(S.tg);
 }
 
+/** Half the target's height: its radius, or half a rect's height. */
+export const halfHeight = (tg) => (tg.kind === 'circle' ? tg.r : tg.h / 2);
+
 /** The y of the target's top edge on screen. */
-export const targetTop = (tg) => tg.y - (tg.kind === 'circle' ? tg.r : tg.h / 2);
+export const targetTop = (tg) => tg.y - halfHeight(tg);
 
 /** How long a line stays up: 0.07 s a character, at least 1.5 s. */
 export const bubbleSecs = (text) => Math.max(1.5, 0.07 * Array.from(String(text)).length);

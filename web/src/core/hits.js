@@ -8,6 +8,7 @@ import { rnd, rand, pick } from './random.js';
 import { Lx } from './phrases.js';
 import { popBalloon } from './balloons.js';
 import { setMood, say, markK } from './face.js';
+import { clampHome } from './layers.js';
 import { burstAt, confetti, gulal } from './effects.js';
 import { out } from './outlets.js';
 
@@ -344,6 +345,7 @@ export function relocate() {
   // clamp favours the lower bound when the bounds cross (a very narrow window).
   tg.bx = clamp(tg.bx + rnd(-0.1, 0.1) * W, lower, W - halfWidth(tg) - 20);
   tg.by = clamp(tg.by + rnd(-0.08, 0.08) * H, 0.25 * H, 0.56 * H);
+  tg.by = clampHome(tg, H);
 }
 
 const DRIP_MAX = { holi: 26, tomato: 34, egg: 40 };

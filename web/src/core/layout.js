@@ -6,6 +6,7 @@ import { rnd, pick, rand } from './random.js';
 import { $, TAU } from './util.js';
 import { Lx } from './phrases.js';
 import { out } from './outlets.js';
+import { clampHome, freeHeight } from './layers.js';
 
 /**
  * Fills the decoration caches with fresh random entries for the current size: `crowd` (x, y and
@@ -75,8 +76,9 @@ export function layoutScene() {
       home(0.72 * W, 0.45 * H);
       break;
     case 'darts':
-      tg.r = narrow ? 0.36 * W : 0.24 * m;
       home(0.5 * W, 0.36 * H);
+      // The big board shrinks where the panels leave it less height than it needs.
+      tg.r = Math.max(0.1 * m, Math.min(narrow ? Math.min(0.36 * W, 0.3 * H) : 0.24 * m, freeHeight(tg, H) / 2));
       break;
     case 'football': {
       const G = (S.G = goalFrame(W, H));
@@ -118,11 +120,24 @@ export function layoutScene() {
   tg.x = tg.bx;
   tg.y = tg.by;
   tg.rot = tg.rv = tg.flash = tg.sq = tg.shake = tg.mv = 0;
+  keepTarget(true);
 
   const up = sc.grav > 0.15 ? 0.25 : 0.08;
   S.lastAng = Math.atan2(tg.by - S.ORG.y, tg.bx - S.ORG.x) - up;
+}
 
-  out.goal3D(S.G ? { y: S.G.y + S.G.h, w: S.G.w } : null);
+/**
+ * Keeps the target's home inside the play field's free band (below the top panels with room for
+ * its bubble, above the bottom bars); the goal frame moves with the keeper. `always` tells the 3D
+ * backdrop where the goal stands even when nothing moved.
+ */
+export function keepTarget(always) {
+  const { tg, H } = S;
+  const d = clampHome(tg, H) - tg.by;
+  tg.by += d;
+  tg.y += d;
+  if (S.G) S.G.y += d;
+  if (d || always) out.goal3D(S.G ? { y: S.G.y + S.G.h, w: S.G.w } : null);
 }
 
 /** Clears marks, debris and balloons and resets level, reload, balloon timer, tick and face. */

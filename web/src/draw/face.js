@@ -179,12 +179,24 @@ function roundBox(g, w, h, r) {
   g.closePath();
 }
 
+// Where this frame's bubble stands at full size (body and tail), so the popups and the banner
+// drawn after it can keep clear of it; null while no bubble shows.
+let shownBubble = null;
+const box = { x: 0, y: 0, w: 0, h: 0 };
+/** The rectangle of the bubble drawn this frame, or null. */
+export const bubbleBox = () => shownBubble;
+
 function drawBubble(g, b, tg, top) {
   const { k, alpha } = bubbleLook(b.t, b.d);
   g.save();
   g.font = BUBBLE_FONT;
   const tw = g.measureText(b.text).width + 24;
   const c = bubblePos(tg.x, top, tw, S.W);
+  box.x = c.x - tw / 2;
+  box.y = c.y - BUBBLE_H / 2;
+  box.w = tw;
+  box.h = BUBBLE_H / 2 + 28;
+  shownBubble = box;
   g.translate(c.x, c.y);
   const sc = 0.5 + 0.5 * k;
   g.scale(sc, sc);
@@ -223,6 +235,7 @@ export function drawFaceFx() {
   const { g, face: f, tg } = S;
   if (!g) return;
   const top = targetTop(tg);
+  shownBubble = null;
   if (f.dizzy > 0) drawStars(g, f, tg, top);
   if (f.bubble) drawBubble(g, f.bubble, tg, top);
 }

@@ -73,27 +73,71 @@ const GW = 18;
 const ZG = -100;
 const CH = 2.2;
 
-/** The pitch: mown stripes and the markings around the far goal, whose line lies at z = -100. */
-function paintPitch(g, w, h) {
+/** The pitch texture: mown stripes only; the markings are geometry (pitchMarks), sharp near and far. */
+function paintPitch(g, w) {
   for (let i = 0; i < 26; i++) {
     g.fillStyle = i % 2 ? '#1f6b3a' : '#1a5d33';
     g.fillRect(0, i * 40, w, 40);
   }
-  g.strokeStyle = 'rgba(255,255,255,.92)';
-  g.fillStyle = 'rgba(255,255,255,.92)';
-  g.lineWidth = 2.6;
-  g.beginPath();
-  g.moveTo(0, 355);
-  g.lineTo(w, 355);
-  g.stroke();
-  g.strokeRect(195, 355, 634, 160);
-  g.strokeRect(368, 355, 288, 53);
-  g.beginPath();
-  g.ellipse(512, 461, 144, 89, 0, 0.652, Math.PI - 0.652);
-  g.stroke();
-  g.beginPath();
-  g.arc(512, 461, 5, 0, 2 * Math.PI);
-  g.fill();
+}
+
+// The pitch plane: 160 x 260 units centred on z = -60, laid out in the 1024 x 1024 plan units
+// the markings are given in (plan y grows toward the viewer; the goal line is at y = 355).
+const PLAN = { x: (u) => -80 + (160 * u) / 1024, z: (v) => -190 + (260 * v) / 1024 };
+const LINE_W = 0.3; // world units: a painted line's width
+
+/**
+ * The markings around the far goal as flat white strips just above the grass, one geometry: the
+ * goal line, the penalty area, the goal area, the arc and the penalty spot. As geometry they keep
+ * the same sharp edge at any distance and window size, where lines painted into the pitch
+ * texture blur into wide bands close to the camera.
+ */
+function pitchMarks() {
+  const T = THREE();
+  const pos = [];
+  const y = 0.02;
+  const strip = (u0, v0, u1, v1) => {
+    const x0 = PLAN.x(u0);
+    const z0 = PLAN.z(v0);
+    const x1 = PLAN.x(u1);
+    const z1 = PLAN.z(v1);
+    const len = Math.hypot(x1 - x0, z1 - z0) || 1;
+    // Half the width across the strip, and half of it again along, so corners close.
+    const nx = (-(z1 - z0) / len) * (LINE_W / 2);
+    const nz = ((x1 - x0) / len) * (LINE_W / 2);
+    const ex = ((x1 - x0) / len) * (LINE_W / 2);
+    const ez = ((z1 - z0) / len) * (LINE_W / 2);
+    const a = [x0 - ex + nx, y, z0 - ez + nz];
+    const b = [x0 - ex - nx, y, z0 - ez - nz];
+    const c = [x1 + ex - nx, y, z1 + ez - nz];
+    const d = [x1 + ex + nx, y, z1 + ez + nz];
+    pos.push(...a, ...b, ...c, ...a, ...c, ...d);
+  };
+  const box = (u0, v0, u1, v1) => {
+    strip(u0, v0, u1, v0);
+    strip(u1, v0, u1, v1);
+    strip(u1, v1, u0, v1);
+    strip(u0, v1, u0, v0);
+  };
+  strip(0, 355, 1024, 355);
+  box(195, 355, 829, 515);
+  box(368, 355, 656, 408);
+  // The arc outside the penalty area: a circle in the world, an ellipse in plan units.
+  const n = 24;
+  const a0 = 0.652;
+  const a1 = Math.PI - 0.652;
+  for (let i = 0; i < n; i++) {
+    const p = a0 + ((a1 - a0) * i) / n;
+    const q = a0 + ((a1 - a0) * (i + 1)) / n;
+    strip(512 + 144 * Math.cos(p), 461 + 89 * Math.sin(p), 512 + 144 * Math.cos(q), 461 + 89 * Math.sin(q));
+  }
+  const geo = new T.BufferGeometry();
+  geo.setAttribute('position', new T.Float32BufferAttribute(pos, 3));
+  geo.computeVertexNormals();
+  const mat = lit({ color: 0xebebeb, side: T.DoubleSide });
+  mk(geo, mat);
+  const spot = mk(new T.CircleGeometry(0.45, 16), mat, PLAN.x(512), y, PLAN.z(461));
+  spot.rotation.x = -RIGHT;
 }
 
 /**
@@ -147,6 +191,7 @@ export function football() {
   stars.material.fog = false;
 
   floorPlane(160, 260, lit({ map: ctex('pitch', 1024, 1024, paintPitch) }), 0, 0, -60);
+  pitchMarks();
 
   const boardMat = flat({ map: tex('board'), color: 0xb3b3b3, fog: false });
   wall(200, 3, boardMat, 0, 1.6, -127);

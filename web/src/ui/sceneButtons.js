@@ -15,6 +15,7 @@ export function buildSceneButtons() {
     const b = document.createElement('button');
     b.className = 'scene';
     b.type = 'button';
+    b.title = sc.name; // the name stays told where a low window shows the icon alone
     const icon = document.createElementNS(SVG, 'svg');
     icon.setAttribute('viewBox', '0 0 32 32');
     icon.setAttribute('aria-hidden', 'true');
