@@ -1,11 +1,11 @@
-# Moodhurl: make run | make test | make bench | make windows | make fuzz | make install | make package
+# Moodhurl: make run | make test | make test-full | make bench | make windows | make fuzz | make install | make package
 SHELL := /bin/bash
 BUILD ?= build
 BUILD_WIN ?= build-win
 JOBS ?= $(shell nproc)
 
 .PHONY: run test bench bench-page windows fuzz build deps-run deps-test deps-package web install package \
-        test-unit test-host test-e2e test-window test-wine test-robust test-install clean
+        test-full test-unit test-host test-e2e test-window test-wine test-robust test-install clean
 
 run: deps-run build
 	./$(BUILD)/moodhurl
@@ -53,14 +53,21 @@ windows:
 test: deps-test build windows
 	$(MAKE) test-unit test-host test-e2e test-window test-wine test-robust test-install
 
+# The same checks, with every round of the browser tests played for its whole minute (make test
+# plays one round whole and only the last seconds of the others).
+test-full:
+	MH_FULL_ROUNDS=1 $(MAKE) test
+
 test-unit:
 	node --test web/test/
 
 test-host:
 	ctest --test-dir $(BUILD) --output-on-failure
 
-# Browser test files run three at a time where the machine has the cores for it.
-E2E_JOBS ?= $(shell n=$$(nproc); if [ $$n -ge 8 ]; then echo 3; else echo 1; fi)
+# Browser test files run as many at a time as the cores and memory free when the stage starts
+# allow (e2e/lib/machine.sh; E2E_JOBS=n chooses). Every wait of the tests is scaled by how busy
+# the machine is (MH_SLOW=n chooses the factor).
+E2E_JOBS ?= $(shell e2e/lib/machine.sh jobs)
 test-e2e:
 	node --test --test-concurrency=$(E2E_JOBS) e2e/
 

@@ -6,7 +6,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { PNG } from 'pngjs';
-import { launch, startServer } from './lib/index.js';
+import { launch, runRoundFor, startServer, waitUntil } from './lib/index.js';
 
 const BUTTONS = ['commBtn', 'cvoiceBtn', 'langBtn', 'voice', 'mute', 'gl3d', 'setBtn', 'toggle', 'ovBtn'];
 const DEFAULT_LABELS = {
@@ -99,10 +99,10 @@ async function playDarts(b) {
   await b.frames(60);
 }
 
-/** Plays a Dart Room round to its end; resolves to the result card's title. */
+/** Plays a Dart Room round to its end (its last seconds: runRoundFor); resolves to the result card. */
 async function playRound(b) {
   await playDarts(b);
-  await b.page.clock.runFor(61_000);
+  await runRoundFor(b.page, 61_000);
   return b.page.evaluate(() => ({
     shown: !document.getElementById('overlay').classList.contains('hide'),
     title: document.getElementById('ovTitle').textContent,
@@ -438,17 +438,17 @@ const urlReadable = (page, url) =>
   }, url);
 
 /**
- * Waits (real time, the page's clock is fake) until the photo's source is no longer `src`; image
- * decoding runs outside the page's timers. Resolves to whether it changed within about 3 s.
+ * Waits (real time, the page's clock is fake) until the photo's source is no longer `src`, a frame
+ * at a time; image decoding runs outside the page's timers. Resolves to whether it changed within
+ * the limit (waitUntil).
  */
 async function photoChange(b, src) {
-  for (let i = 0; i < 120; i++) {
+  return waitUntil(async () => {
     const now = await b.page.evaluate(() => (window.MH_PROBE.S.photo ? window.MH_PROBE.S.photo.src : null));
     if (now !== src) return true;
     await b.frames(1);
-    await new Promise((r) => setTimeout(r, 25));
-  }
-  return false;
+    return false;
+  });
 }
 
 describe('photo', () => {

@@ -40,7 +40,9 @@ after(async () => {
  */
 async function fresh(viewport = BIG, own3D = true) {
   await b.page.setViewportSize(viewport);
-  await b.goto(server.url);
+  // The setting is written from the page the last test left (of the same origin), so only the
+  // first test loads the page twice.
+  if (!b.page.url().startsWith(server.url)) await b.goto(server.url);
   await b.page.evaluate((v) => localStorage.setItem('zt_3d', v), own3D ? '1' : '0');
   await b.goto(server.url);
   await b.frames(3);

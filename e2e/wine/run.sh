@@ -14,6 +14,12 @@ build=$(realpath "${1:-build}")
 build_win=$(realpath "${2:-build-win}")
 here=$(cd "$(dirname "$0")" && pwd)
 
+# Every wait below is scaled by the one factor of e2e/lib/machine.sh (MH_SLOW chooses), worked
+# out once, before the run under Xvfb.
+MH_SLOW=${MH_SLOW:-$(sh "$here/../lib/machine.sh" slow)}
+export MH_SLOW
+slow=$MH_SLOW
+
 if [ -z "${MH_WINE_INNER:-}" ]; then
   for tool in wine wineboot wineserver xvfb-run xdotool xwininfo import curl ss \
               x86_64-w64-mingw32-objdump; do
@@ -92,9 +98,9 @@ unregister_runtime() { wine reg delete "$runtime_key" /f >/dev/null 2>&1; }
 
 winctl() { wine "$tools/winctl.exe" "$@" 2>/dev/null | tr -d '\r'; }
 windows_named() { xdotool search --name '^Moodhurl$' 2>/dev/null | wc -l; }
-# wait_for SECONDS COMMAND...: polls until the command succeeds.
+# wait_for SECONDS COMMAND...: polls until the command succeeds, for at most SECONDS (scaled).
 wait_for() {
-  local deadline=$((SECONDS + $1))
+  local deadline=$((SECONDS + $1 * slow))
   shift
   until "$@"; do
     [ "$SECONDS" -ge "$deadline" ] && return 1
@@ -323,7 +329,7 @@ while read -r step outcome; do
     expect_runtime_message "fails-$step"
   else
     saw_box=0
-    deadline=$((SECONDS + 20))
+    deadline=$((SECONDS + 20 * slow))
     while [ "$SECONDS" -lt "$deadline" ] && ! exe_gone; do
       [ "$(windows_named)" -gt 1 ] && saw_box=1
       sleep 0.2
