@@ -90,9 +90,11 @@ test-wine:
 test-install: package
 	e2e/install/run.sh $(BUILD)
 
-# The path fuzzer for a short while, the load run and the loopback-only listener check.
+# The path fuzzer for a million inputs (about half a minute of one core), the load run of 12000
+# requests and the loopback-only listener check.
+FUZZ_RUNS ?= 1000000
 test-robust: build
-	e2e/robust/run.sh $(BUILD) 30
+	e2e/robust/run.sh $(BUILD) $(FUZZ_RUNS)
 
 # Every benchmark figure with its reference, printed and written into BENCHMARKS.md. The Windows
 # build is tried first for its size; without it that figure reads n/a.

@@ -44,7 +44,7 @@ after(async () => {
  * storage set to `stored` (cleared first).
  */
 async function open({ stored = {}, init = [], viewport, blockPack = false } = {}) {
-  const b = await launch({ seed: 3, clock: true, ...(viewport ? { viewport } : {}) });
+  const b = await launch({ seed: 3, clock: true, lowRes: true, ...(viewport ? { viewport } : {}) });
   await b.context.addInitScript(probe);
   for (const script of init) await b.context.addInitScript(script);
   if (blockPack) await b.context.route('**/vo.js', (r) => r.abort());

@@ -14,7 +14,7 @@ let page;
 
 before(async () => {
   server = await startServer();
-  b = await launch({ seed: 7, clock: true });
+  b = await launch({ seed: 7, clock: true, lowRes: true });
   page = b.page;
   // Read-only view of the game state (MH_PROBE.S), for timing a throw to the clock.
   await b.context.addInitScript(() => {

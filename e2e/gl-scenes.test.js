@@ -17,15 +17,22 @@ const BIG = { width: 1280, height: 800 };
 const MID = { width: 800, height: 500 }; // still wide enough for antialiasing
 const SMALL = { width: 640, height: 400 };
 
-// One browser for the whole file; every test starts from a fresh load of the page.
+// One browser for the whole file; every test starts from a fresh load of the page. The tests that
+// read state (draw calls, positions, the camera) draw at half resolution (lowRes), a quarter of
+// the software rendering; the reference images are taken in a context of their own at full
+// resolution.
 let server;
 let b;
-before(async () => {
-  server = await startServer();
-  b = await launch({ seed: 11, clock: true, viewport: BIG, webgl: true, args: GL_ARGS });
-  await b.context.addInitScript(() => {
+async function open(opts = {}) {
+  const br = await launch({ seed: 11, clock: true, viewport: BIG, webgl: true, args: GL_ARGS, ...opts });
+  await br.context.addInitScript(() => {
     window.MH_PROBE = {};
   });
+  return br;
+}
+before(async () => {
+  server = await startServer();
+  b = await open({ lowRes: true });
 });
 after(async () => {
   await b?.close();
@@ -38,15 +45,15 @@ after(async () => {
  * then stands where start-up left it whenever a test builds a scene and steps it frame by frame,
  * and what that scene shows no longer hangs on how many frames the page drew while it loaded.
  */
-async function fresh(viewport = BIG, own3D = true) {
-  await b.page.setViewportSize(viewport);
+async function fresh(viewport = BIG, own3D = true, br = b) {
+  await br.page.setViewportSize(viewport);
   // The setting is written from the page the last test left (of the same origin), so only the
-  // first test loads the page twice.
-  if (!b.page.url().startsWith(server.url)) await b.goto(server.url);
-  await b.page.evaluate((v) => localStorage.setItem('zt_3d', v), own3D ? '1' : '0');
-  await b.goto(server.url);
-  await b.frames(3);
-  return b.page;
+  // first test of a context loads the page twice.
+  if (!br.page.url().startsWith(server.url)) await br.goto(server.url);
+  await br.page.evaluate((v) => localStorage.setItem('zt_3d', v), own3D ? '1' : '0');
+  await br.goto(server.url);
+  await br.frames(3);
+  return br.page;
 }
 
 /** Chooses a scene through its button in the scene bar, as the player does. */
@@ -112,11 +119,18 @@ describe('reference images of the backdrops', () => {
   // With the page's own 3D drawing off, the scene is built and stepped through fixed timestamps in
   // one task, then the backdrop canvas alone is read back in the task that drew it: nothing else
   // the page does (its frames while loading, the 2D play field, the controls) plays a part.
+  let full;
+  before(async () => {
+    full = await open();
+  });
+  after(async () => {
+    await full?.close();
+  });
   for (const id of IDS) {
     test(id, async () => {
-      const page = await fresh(MID, false);
+      const page = await fresh(MID, false, full);
       await pickScene(page, id);
-      await b.frames(3);
+      await full.frames(3);
       const url = await page.evaluate(
         ([n, t0]) => {
           const { GL, E, seedFx } = window.MH_PROBE.GL;

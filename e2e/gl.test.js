@@ -35,14 +35,15 @@ function manualFrames() {
 /**
  * A browser on the game with the probe, the 3D setting at its default and hand-stepped frames:
  * `b.step(n, ms = 1000 / 60)`. `init` scripts run before any page script, `route` blocks or
- * rewrites requests; `b.warnings` collects console warnings as they come.
+ * rewrites requests; `b.warnings` collects console warnings as they come. These tests read state,
+ * not pixels: without a deviceScaleFactor of its own the page draws at half resolution (lowRes).
  */
 async function open({ init = [], route, viewport, deviceScaleFactor } = {}) {
   const b = await launch({
     seed: 5,
     webgl: true, args: GL_ARGS,
     ...(viewport ? { viewport } : {}),
-    ...(deviceScaleFactor ? { deviceScaleFactor } : {}),
+    ...(deviceScaleFactor ? { deviceScaleFactor } : { lowRes: true }),
   });
   b.warnings = [];
   b.context.on('console', (m) => {

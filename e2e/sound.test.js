@@ -55,7 +55,7 @@ after(async () => {
 
 /** A browser with the probe (and the recorder unless `record` is false), storage set to `stored`. */
 async function open({ stored = {}, init = [], record = true } = {}) {
-  const b = await launch({ seed: 11, clock: true });
+  const b = await launch({ seed: 11, clock: true, lowRes: true });
   try {
     await b.context.addInitScript(() => {
       window.MH_PROBE = {};

@@ -19,7 +19,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 /** A page with the rig (config as voiceRig takes it), 2 s into its clock, target voice on. */
 async function open(config = {}, { blockPack = false, voiceOn = true } = {}) {
-  const b = await launch({ seed: 5, clock: true, args: ['--autoplay-policy=no-user-gesture-required'] });
+  const b = await launch({ seed: 5, clock: true, lowRes: true, args: ['--autoplay-policy=no-user-gesture-required'] });
   await b.context.addInitScript(() => {
     window.MH_PROBE = {};
   });

@@ -78,6 +78,9 @@ function takeBrowser(args) {
  *                      pauses it (page.clock.pauseAt)
  *   webgl              true: WebGL available (software), so the 3D backdrops run; default false:
  *                      no WebGL, the game draws its 2D backdrops
+ *   lowRes             true: the page's pixels at half the CSS size (device pixel ratio 0.5): the same
+ *                      layout, coordinates and events at a quarter of the drawing, for a test that
+ *                      reads no pixels (state, text, sound)
  *   args               extra Chromium switches
  *   ...rest            any other browser.newContext option (deviceScaleFactor, hasTouch, ...)
  * Resolves to { context, page, errors, unexpectedErrors(allowMissing), goto(url), frames(n), close() }.
@@ -85,7 +88,7 @@ function takeBrowser(args) {
  * uncaught exceptions of every page of the context. Every wait of the context (navigation,
  * locator actions, waitForFunction) is limited to limit(30 s), scaled for this machine.
  */
-export async function launch({ viewport = { width: 1280, height: 800 }, seed, clock, webgl = false, args = [], ...rest } = {}) {
+export async function launch({ viewport = { width: 1280, height: 800 }, seed, clock, webgl = false, lowRes = false, args = [], ...rest } = {}) {
   const shared = takeBrowser([
     '--disable-background-networking',
     '--disable-component-update',
@@ -98,7 +101,7 @@ export async function launch({ viewport = { width: 1280, height: 800 }, seed, cl
   ]);
   let context;
   try {
-    context = await (await shared.browser).newContext({ viewport, ...rest });
+    context = await (await shared.browser).newContext({ viewport, ...(lowRes ? { deviceScaleFactor: 0.5 } : {}), ...rest });
   } catch (e) {
     shared.release();
     throw e;
