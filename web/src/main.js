@@ -1,11 +1,13 @@
-// Page start-up, run once when the page script loads: wires the handlers, applies the settings,
-// loads the best scores, starts the 3D module, shows the first scene card and starts the loop.
+// Page start-up, run once when the page script loads: connects the rules to the page, wires the
+// handlers, applies the settings, loads the best scores, starts the 3D module, shows the first
+// scene card and starts the loop.
+import './wire.js';
 import { S } from './core/state.js';
 import { load } from './core/storage.js';
 import { SC_LIST } from './core/scenes.js';
 import { resize, setScene } from './core/layout.js';
 import { loadBest } from './core/round.js';
-import { frame, setMeter } from './core/loop.js';
+import { frame, setMeter } from './frame.js';
 import { wirePointer } from './ui/pointer.js';
 import { mountHud } from './ui/hud.js';
 import {

@@ -2,11 +2,8 @@
 // generator. A line's index in its pool is part of its identity: its clips and its native-script
 // text are keyed by language, event and index.
 
-/** The order in which the settings button steps through the commentary languages. */
-export const COMM_ORDER = ['hindi', 'punjabi', 'en', 'off'];
-
-/** The names the settings button shows for them. */
-export const COMM_NAME = { hindi: 'Hindi', punjabi: 'Punjabi', en: 'English', off: 'Off' };
+// The commentary languages, in the settings button's order, and their button names.
+export { COMM_ORDER, COMM_NAME } from '../core/settings.js';
 
 /** Events whose lines always get through the rate limit. */
 export const PRIORITY = ['start', 'end', 'best', 'bull', 'gold'];

@@ -11,11 +11,8 @@ import { audioCtx } from './context.js';
 
 export { audioCtx } from './context.js';
 
-/** The order in which the settings button steps through the commentator voices. */
-export const CVOICE_ORDER = ['robo', 'female', 'phone', 'off'];
-
-/** The names the settings button shows for them. */
-export const CVOICE_NAME = { robo: 'Indian male', female: 'Indian female', phone: 'Phone voice', off: 'Off' };
+// The commentator voices, in the settings button's order, and their button names.
+export { CVOICE_ORDER, CVOICE_NAME } from '../core/settings.js';
 
 /** How long the commentator's start holds the target off, and the target's the commentator (ms). */
 export const COMM_HOLD_MS = 1000;

@@ -2,11 +2,8 @@
 // Their drawing is in draw/balloons.js; the projectile step decides when one is touched.
 import { S } from './state.js';
 import { pick, rand, rnd } from './random.js';
-import { buzz } from './util.js';
 import { confetti } from './effects.js';
-import { sfx } from '../audio/sfx.js';
-import { comment } from '../audio/commentary.js';
-import { updateHud } from '../ui/hud.js';
+import { out } from './outlets.js';
 
 /** Colours of the ordinary balloons, and the golden one's. */
 export const BCOL = ['#ff5d73', '#4fb3ff', '#7be08a', '#c38bff', '#ffa24c'];
@@ -35,12 +32,12 @@ export function popBalloon(b, p) {
   S.score += bonus.pts;
   S.pops.push({ x: b.x, y: b.y - 10, text: `+${bonus.s}s  +${bonus.pts}`, t: 0, big: b.gold });
   if (b.gold) S.banner = { text: 'Golden balloon!', t: 0 };
-  comment(b.gold ? 'gold' : 'balloon', { s: bonus.s });
+  out.comment(b.gold ? 'gold' : 'balloon', { s: bonus.s });
   if (b.gold) confetti(b.x, b.y, 50);
   else confetti(b.x, b.y, 24, b.col);
-  sfx('pop');
-  buzz(25);
-  updateHud();
+  out.sfx('pop');
+  out.buzz(25);
+  out.updateHud();
 }
 
 /** Spawns during a round, moves every balloon by dt frame units, drops popped and risen ones. */

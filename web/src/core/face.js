@@ -4,7 +4,7 @@
 import { S } from './state.js';
 import { clamp } from './util.js';
 import { rnd } from './random.js';
-import { speak } from '../audio/speech.js';
+import { out } from './outlets.js';
 
 export const BLINK_SECS = 0.14;
 export const BUBBLE_H = 32;
@@ -97,7 +97,7 @@ export function setMood(mood, secs) {
 /** Puts `text` up in the bubble, replacing any bubble showing, and hands it to the target's voice. */
 export function say(text) {
   S.face.bubble = { text, t: 0, d: bubbleSecs(text) };
-  speak(text);
+  out.speak(text);
 }
 
 /** The face's timers for one frame of `secs` real seconds, then one step of its gaze. */

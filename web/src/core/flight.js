@@ -4,8 +4,7 @@ import { S, newProjectile } from './state.js';
 import { HOLI } from './scenes.js';
 import { clamp } from './util.js';
 import { rnd, rand, pick } from './random.js';
-import { sfx } from '../audio/sfx.js';
-import { updateHud } from '../ui/hud.js';
+import { out } from './outlets.js';
 
 /** One step of dt frame units under the current scene: velocity first, then position. */
 export function physics(p, dt) {
@@ -71,9 +70,9 @@ export function fire(v) {
   S.reloadT = 0.35;
   S.shakeAmt = Math.max(S.shakeAmt, 1.5);
   if (sc.wind) windWalk();
-  if (sc.id === 'archery') sfx('twang');
-  sfx('whoosh');
-  updateHud();
+  if (sc.id === 'archery') out.sfx('twang');
+  out.sfx('whoosh');
+  out.updateHud();
 }
 
 /** The current aiming direction: toward the pointer while aiming, else the last direction. */

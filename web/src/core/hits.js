@@ -3,16 +3,13 @@
 import { S, newProjectile } from './state.js';
 import { MARK_TYPE } from './scenes.js';
 import { physics } from './flight.js';
-import { clamp, buzz } from './util.js';
+import { clamp } from './util.js';
 import { rnd, rand, pick } from './random.js';
 import { Lx } from './phrases.js';
 import { popBalloon } from './balloons.js';
-import { sfx } from '../audio/sfx.js';
-import { comment } from '../audio/commentary.js';
 import { setMood, say, markK } from './face.js';
 import { burstAt, confetti, gulal } from './effects.js';
-import { GL } from '../gl/index.js';
-import { updateHud } from '../ui/hud.js';
+import { out } from './outlets.js';
 
 export const TRAIL_MAX = 18;
 export const STUCK_MAX = 24;
@@ -57,7 +54,7 @@ export function updateProjectiles(dt) {
         S.grounded.push({ kind: p.kind, x: p.x, y: fy, rot: p.rot, life: 1 });
         if (S.grounded.length > GROUNDED_MAX) S.grounded.shift();
         burstAt(p.x, fy, '#8a6a48', 10, 'dot');
-        sfx('thunk');
+        out.sfx('thunk');
         missed(p);
         continue;
       }
@@ -73,14 +70,14 @@ export function updateProjectiles(dt) {
         burstAt(p.x, gy, col, p.col || tomato || egg ? 16 : 6, 'dot');
         if (p.kind === 'gubbara' || tomato) {
           S.grounded.push({ kind: 'puddle', col: tomato ? '#c8261f' : p.col, x: p.x, y: gy, rot: 0, life: 1 });
-          sfx(tomato ? 'squish' : 'splash');
+          out.sfx(tomato ? 'squish' : 'splash');
         }
         if (egg) {
           S.grounded.push({ kind: 'eggpuddle', brown: p.brown, x: p.x, y: gy, rot: 0, life: 1 });
           burstAt(p.x, gy, p.brown ? '#e2b07a' : '#fbf7ee', 8, 'shard');
-          sfx('crack');
+          out.sfx('crack');
         } else if (p.kind === 'chappal' && p.bounces === 0) {
-          sfx('thwack');
+          out.sfx('thwack');
         }
         if (!sc.bounce) {
           missed(p);
@@ -254,13 +251,13 @@ export function onHit(p, base, label, str) {
 
   if (strong) S.slowT = 0.55;
   S.shakeAmt = Math.max(S.shakeAmt, 4 * str);
-  GL.hit(str);
+  out.hit3D(str);
 
   tg.flash = tg.sq = tg.shake = 1;
   tg.rv += 0.04 * str * (p.vx > 0 ? 1 : -1) * (sc.id === 'rocks' ? 2 : 1);
 
   hitParticles(p);
-  sfx(sc.sfx);
+  out.sfx(sc.sfx);
 
   const lx = p.x - tg.x;
   const ly = p.y - tg.y;
@@ -282,27 +279,27 @@ export function onHit(p, base, label, str) {
   if (label) say(pick(Lx('bigouch')));
   else if (rand() < 0.45) say(pick(Lx('ouch')));
 
-  buzz(strong ? 45 : 18);
+  out.buzz(strong ? 45 : 18);
 
   const newLevel = 1 + Math.floor(S.hits / 6);
   if (newLevel > S.level) {
     S.level = newLevel;
     if (!label) showBanner(`Level ${newLevel} · ${Lx('level')}`);
-    sfx('chime');
-    comment('level', { n: newLevel });
+    out.sfx('chime');
+    out.comment('level', { n: newLevel });
   } else if (label) {
-    comment('bull');
+    out.comment('bull');
   } else if (streakHit(S.combo)) {
-    comment('streak', { n: S.combo });
+    out.comment('streak', { n: S.combo });
   } else {
-    comment('hit');
+    out.comment('hit');
   }
 
   if (milestone) confetti(S.W / 2, 0.2 * S.H, 60);
 
   p.alive = false;
   relocate();
-  updateHud();
+  out.updateHud();
 }
 
 /** A football in the upper half of the goal: 5 points, no multiplier, no target reaction. */
@@ -314,11 +311,11 @@ export function goalScored(p) {
   popup(p.x, p.y, 'GOAL +5');
   showBanner('GOAL!');
   S.shakeAmt = 3;
-  GL.hit(1.2);
+  out.hit3D(1.2);
   burstAt(p.x, p.y, '#ffffff', 20, 'dot');
-  sfx('net');
+  out.sfx('net');
   p.alive = false;
-  updateHud();
+  out.updateHud();
 }
 
 /** A projectile that came down or left the screen without striking. */
@@ -326,17 +323,17 @@ export function missed(p) {
   p.alive = false;
   if (p.spent) return;
   S.misses += 1;
-  comment(S.combo >= 3 ? 'comboLost' : 'miss');
+  out.comment(S.combo >= 3 ? 'comboLost' : 'miss');
   if (S.combo > 1) popup(S.W / 2, 0.34 * S.H, Lx('comboBroken'));
   S.combo = 0;
   S.comboT = 0;
   if (rand() < 0.7) {
     setMood('smug', 1.3);
     say(pick(Lx('taunt')));
-    sfx('boing');
+    out.sfx('boing');
   }
   if (S.misses % 3 === 0) popup(S.W / 2, 0.3 * S.H, pick(Lx('miss')));
-  updateHud();
+  out.updateHud();
 }
 
 /** Jumps the target's home after a strike (the keeper stays put). */

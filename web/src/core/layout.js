@@ -5,8 +5,7 @@ import { SC_LIST, CROWD_COLS } from './scenes.js';
 import { rnd, pick, rand } from './random.js';
 import { $, TAU } from './util.js';
 import { Lx } from './phrases.js';
-import { GL } from '../gl/index.js';
-import { updateHud, showOverlay } from '../ui/hud.js';
+import { out } from './outlets.js';
 
 /**
  * Fills the decoration caches with fresh random entries for the current size: `crowd` (x, y and
@@ -41,7 +40,7 @@ export function resize() {
   g.setTransform(DPR, 0, 0, DPR, 0, 0);
   g.imageSmoothingEnabled = true;
   g.imageSmoothingQuality = 'high';
-  GL.resize();
+  out.resize3D();
   fillDecorations();
   if (S.sc) layoutScene();
 }
@@ -123,7 +122,7 @@ export function layoutScene() {
   const up = sc.grav > 0.15 ? 0.25 : 0.08;
   S.lastAng = Math.atan2(tg.by - S.ORG.y, tg.bx - S.ORG.x) - up;
 
-  GL.goal(S.G ? { y: S.G.y + S.G.h, w: S.G.w } : null);
+  out.goal3D(S.G ? { y: S.G.y + S.G.h, w: S.G.w } : null);
 }
 
 /** Clears marks, debris and balloons and resets level, reload, balloon timer, tick and face. */
@@ -142,24 +141,11 @@ export function resetExtras() {
   f.bubble = null;
 }
 
-// The page parts of a scene switch: chosen button, title and tip, curl control.
-function showScene(i) {
-  if (typeof document === 'undefined') return;
-  const box = $('scenes');
-  if (box) Array.from(box.children).forEach((b, j) => b.classList.toggle('on', j === i));
-  const name = $('sceneName');
-  if (name) name.textContent = S.sc.name;
-  const info = $('sceneInfo');
-  if (info) info.textContent = S.sc.tip;
-  const curl = $('curlWrap');
-  if (curl) curl.hidden = S.sc.id !== 'football';
-}
-
 /** Makes scene i current: stops any round, clears the play field and shows the scene card. */
 export function setScene(i) {
   S.sIdx = i;
   S.sc = SC_LIST[i];
-  showScene(i);
+  out.showScene(i);
 
   S.running = false;
   S.aim = null;
@@ -178,19 +164,12 @@ export function setScene(i) {
   S.wind = S.sc.wind ? rnd(-1, 1) : 0;
 
   layoutScene();
-  updateHud();
+  out.updateHud();
 
   S.warm = 0;
   S.slowFrames = 0;
 
-  if (S.use3D) {
-    if (S.sc.no3d) GL.off();
-    else {
-      GL.set(S.sc.id);
-      const err = GL.err();
-      if (!GL.on && err) console.warn('3D backdrop unavailable, using the 2D backdrop:', err);
-    }
-  }
+  if (S.use3D) out.scene3D(S.sc);
 
-  showOverlay('Scene', S.sc.name, S.sc.tip, null, Lx('begin'));
+  out.showOverlay('Scene', S.sc.name, S.sc.tip, null, Lx('begin'));
 }

@@ -1,29 +1,18 @@
-// The game's only loop: once per display frame it advances the clocks and timers, then redraws
-// the whole play field from back to front.
+// The rules' half of every frame: the clocks, the timers, and the update of each layer of the play
+// field in the order the frame draws them (web/src/frame.js is the frame; it draws each layer right
+// after its update). Nothing here draws, so whole rounds also play under node.
 //
 // Three clocks come out of each frame: `raw` (real ms since the last frame, capped at 50, 0 on the
 // first), `dt` (frame units, slowed to 0.35 in slow motion) for game motion, and `T` (the sum of
 // unslowed frame units) for idle animation. Timers in seconds step by raw / 1000 and never slow.
 import { S } from './state.js';
-import { rnd } from './random.js';
 import { endRound } from './round.js';
 import { updateProjectiles, updateTarget } from './hits.js';
 import { updateBalloons } from './balloons.js';
-import { updateHud } from '../ui/hud.js';
-import { applyUI, setUse3D } from '../ui/controls.js';
-import { comment } from '../audio/commentary.js';
-import { sfx } from '../audio/sfx.js';
-import { GL } from '../gl/index.js';
-import { BG, STAGE } from '../backdrops/index.js';
-import { drawAim, drawReady, drawWindFlag } from '../draw/aim.js';
-import { drawGrounded, drawProjectiles } from '../draw/projectiles.js';
-import { drawTarget } from '../draw/target.js';
 import { updateFace } from './face.js';
-import { drawFaceFx } from '../draw/face.js';
-import { drawBalloons } from '../draw/balloons.js';
-import { updateParticles } from './effects.js';
-import { drawBanner, drawParticles, updatePopups } from '../draw/effects.js';
-import { drawVignette } from '../draw/vignette.js';
+import { updateParticles, agePopups, ageBanner } from './effects.js';
+import { ageGrounded } from './debris.js';
+import { out } from './outlets.js';
 
 export const MAX_RAW = 50; // ms: a stalled frame moves nothing more than three frame units
 export const FRAME_MS = 16.67;
@@ -32,23 +21,6 @@ const IDLE_RETURN = 1400; // ms without aiming or flight before auto-hidden cont
 const WARM_FRAMES = 90;
 const SLOW_EMA = 34; // ms, roughly below 30 frames per second
 const SLOW_RUN = 120;
-
-// Opt-in frame meter for the benchmark: per frame, the script time of the whole frame and of its
-// updates (everything but drawing). It only reads the clock; it changes nothing that is drawn.
-let meter = null;
-let updMs = 0;
-const METER_CAP = 100000;
-
-/** Starts recording into m.samples ([total ms, update ms] per frame); null stops. */
-export function setMeter(m) {
-  meter = m;
-  if (m && !Array.isArray(m.samples)) m.samples = [];
-}
-
-const stamp = () => (meter ? performance.now() : 0);
-const charge = (t0) => {
-  if (meter) updMs += performance.now() - t0;
-};
 
 /** Steps 1 to 3: the frame's raw time, the animation clock and slow motion. */
 export function stepClocks(now) {
@@ -72,7 +44,7 @@ export function stepTimers(raw, dtRaw) {
     S.comboT -= secs;
     if (S.comboT <= 0) {
       S.combo = 0;
-      updateHud();
+      out.updateHud();
     }
   }
 
@@ -80,13 +52,13 @@ export function stepTimers(raw, dtRaw) {
     S.idleT = 0;
     if (!S.autoHidden) {
       S.autoHidden = true;
-      applyUI();
+      out.applyUI();
     }
   } else if (S.autoHidden) {
     S.idleT += raw;
     if (S.idleT > IDLE_RETURN) {
       S.autoHidden = false;
-      applyUI();
+      out.applyUI();
     }
   }
 
@@ -97,14 +69,14 @@ export function stepTimers(raw, dtRaw) {
     const sec = Math.ceil(S.timeLeft);
     if (S.timeLeft <= 10 && !S.lastTen) {
       S.lastTen = true;
-      comment('last10');
+      out.comment('last10');
     } else if (S.timeLeft > 10.5) {
       // Bonus time lifted the clock well clear of ten: the call comes again on the way down.
       S.lastTen = false;
     }
     if (sec >= 1 && sec <= 5 && sec !== S.lastTick) {
       S.lastTick = sec;
-      sfx('tock');
+      out.sfx('tock');
     } else if (sec > 5) {
       // Bonus time lifted the clock above the last five: every second ticks again on the way down.
       S.lastTick = 0;
@@ -113,7 +85,7 @@ export function stepTimers(raw, dtRaw) {
       S.timeLeft = 0;
       endRound();
     }
-    updateHud();
+    out.updateHud();
   }
 
   S.shakeAmt *= Math.pow(0.9, dtRaw);
@@ -139,95 +111,43 @@ export function watchSlowFrames(raw) {
   return S.slowFrames > SLOW_RUN;
 }
 
-// A scene's drawing hook is named in the scene table and looked up in its module's table.
-const hook = (table, h) => (typeof h === 'function' ? h : h ? table[h] : null);
+/**
+ * What drawing a layer also does to the state: debris, popups and the banner age as they are drawn.
+ * Play without drawing (under node) goes through these in place of the frame's drawing.
+ */
+export const UNDRAWN = {
+  ground: (dt) => ageGrounded(S.grounded, dt),
+  target() {},
+  balloons() {},
+  projectiles() {},
+  effects(secs) {
+    agePopups(secs);
+    ageBanner(secs);
+  },
+};
 
-/** Steps 9 to 14: the 3D backdrop, then every layer of the play field, effects and the vignette. */
-function render(c, now) {
-  const { raw } = c;
-  const g = S.g;
-  let t0;
-
-  // Cleared every frame: with the 3D backdrop on, it shows through; without it, a 2D backdrop
-  // that leaves parts of the canvas open shows no earlier frame there.
-  g.clearRect(0, 0, S.W, S.H);
-  let show3D = S.use3D && GL.on;
-  if (show3D) {
-    GL.render(raw, now);
-    t0 = stamp();
-    const tooSlow = watchSlowFrames(raw);
-    charge(t0);
-    if (tooSlow) setUse3D(false, true);
-    show3D = S.use3D && GL.on;
-  }
-
-  g.save();
-  try {
-    drawLayers(c, show3D);
-  } finally {
-    g.restore(); // ends the shake offset, also when a layer failed
-  }
-
-  drawVignette(g, S.W, S.H);
-}
-
-/** Steps 10 to 12, inside the frame's saved drawing state. */
-function drawLayers(c, show3D) {
+/**
+ * Steps 10 to 12's rules: the target and its face, the balloons, the projectiles and the particles
+ * are updated in turn, back to front, and `draw` paints each layer right after its update (the
+ * grounded debris before anything moves). The frame passes its drawing; play without drawing
+ * passes nothing.
+ */
+export function updateLayers(c, draw = UNDRAWN) {
   const { raw, dt } = c;
   const secs = raw / 1000;
-  const g = S.g;
-  const sc = S.sc;
-  let t0;
 
-  if (S.shakeAmt > 0.2) g.translate(rnd(-S.shakeAmt, S.shakeAmt), rnd(-S.shakeAmt, S.shakeAmt));
+  draw.ground(dt);
 
-  if (!show3D) {
-    const bg = hook(BG, sc.bg);
-    if (bg) bg(S.T);
-  }
-  const stage = hook(STAGE, sc.stage);
-  if (stage && !(sc.id === 'snow' && show3D)) stage(S.T);
-  drawWindFlag();
-  drawGrounded(dt);
-
-  t0 = stamp();
   updateTarget(dt);
   updateFace(secs);
-  charge(t0);
-  drawTarget();
+  draw.target();
 
-  t0 = stamp();
   updateBalloons(dt, secs);
-  charge(t0);
-  drawBalloons();
+  draw.balloons();
 
-  t0 = stamp();
   updateProjectiles(dt);
-  charge(t0);
-  drawProjectiles();
-  drawReady();
-  drawFaceFx();
+  draw.projectiles();
 
-  t0 = stamp();
   updateParticles(dt);
-  charge(t0);
-  drawParticles();
-  updatePopups(secs);
-  drawBanner(secs);
-  if (S.aim && S.running) drawAim();
-}
-
-/** The animation-frame callback: advances and redraws everything, then asks for the next frame. */
-export function frame(now) {
-  try {
-    const t0 = stamp();
-    updMs = 0;
-    const c = advance(now);
-    charge(t0);
-    render(c, now);
-    if (meter && meter.samples.length < METER_CAP) meter.samples.push([performance.now() - t0, updMs]);
-  } finally {
-    // A fault in one frame's work is reported by the browser as usual, but never ends the loop.
-    requestAnimationFrame(frame);
-  }
+  draw.effects(secs);
 }

@@ -4,11 +4,9 @@ import { Lx } from './phrases.js';
 import { pick, rnd } from './random.js';
 import { load, save } from './storage.js';
 import { layoutScene, resetExtras } from './layout.js';
-import { comment } from '../audio/commentary.js';
-import { sfx } from '../audio/sfx.js';
 import { say } from './face.js';
 import { confetti } from './effects.js';
-import { updateHud, showOverlay, showStars, hideOverlay } from '../ui/hud.js';
+import { out } from './outlets.js';
 
 export const ROUND_SECS = 60;
 export const BEST_KEY = 'zt_best';
@@ -89,15 +87,15 @@ export function startRound() {
   layoutScene();
   S.running = true;
 
-  hideOverlay();
-  updateHud();
+  out.hideOverlay();
+  out.updateHud();
 
   S.banner = { text: pick(Lx('cry')), t: 0 };
   S.lastTen = false;
 
   // Both calls check only that some round runs: a quick restart gets them again from this start.
   setTimeout(() => {
-    if (S.running) comment('start');
+    if (S.running) out.comment('start');
   }, 200);
   setTimeout(() => {
     if (S.running) say(pick(Lx(S.photo ? 'helloPhoto' : 'hello')));
@@ -116,13 +114,13 @@ export function endRound() {
     save(BEST_KEY, JSON.stringify(S.bestMap));
   }
 
-  showOverlay(r.eyebrow, r.title, r.text, r.score, r.btn);
-  showStars(r.stars);
+  out.showOverlay(r.eyebrow, r.title, r.text, r.score, r.btn);
+  out.showStars(r.stars);
 
   if (r.newBest) {
     confetti(S.W / 2, 0.35 * S.H, 120);
-    sfx('chime');
+    out.sfx('chime');
   }
-  comment(r.newBest ? 'best' : 'end', { s: S.score });
-  updateHud();
+  out.comment(r.newBest ? 'best' : 'end', { s: S.score });
+  out.updateHud();
 }

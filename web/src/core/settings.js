@@ -1,8 +1,6 @@
 // The player's settings as they are stored and shown: storage keys, how a stored string reads back
 // (anything unexpected gives the default), how a value is written, the button labels and the order
 // in which each button steps. Pure data and functions, no page access.
-import { COMM_NAME, COMM_ORDER } from '../audio/commentary.js';
-import { CVOICE_NAME, CVOICE_ORDER } from '../audio/speech.js';
 
 export const KEYS = {
   use3D: 'zt_3d',
@@ -23,6 +21,14 @@ export const DEFAULTS = {
 };
 
 export const LANG_ORDER = ['desi', 'en'];
+
+/** The commentary languages in the order the button steps, and their button names. */
+export const COMM_ORDER = ['hindi', 'punjabi', 'en', 'off'];
+export const COMM_NAME = { hindi: 'Hindi', punjabi: 'Punjabi', en: 'English', off: 'Off' };
+
+/** The commentator voices in the order the button steps, and their button names. */
+export const CVOICE_ORDER = ['robo', 'female', 'phone', 'off'];
+export const CVOICE_NAME = { robo: 'Indian male', female: 'Indian female', phone: 'Phone voice', off: 'Off' };
 
 // Own keys only: a stored "toString" or "__proto__" must not pass as a known value.
 const own = (table, v) => typeof v === 'string' && Object.prototype.hasOwnProperty.call(table, v);

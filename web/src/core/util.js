@@ -6,12 +6,3 @@ export const $ = (id) => document.getElementById(id);
 
 /** v limited to [a, b]. */
 export const clamp = (v, a, b) => Math.max(a, Math.min(b, v));
-
-/** Vibrates the device for ms milliseconds where it can; failures are ignored. */
-export function buzz(ms) {
-  try {
-    if (typeof navigator !== 'undefined' && navigator.vibrate) navigator.vibrate(ms);
-  } catch (e) {
-    /* no vibration here */
-  }
-}

@@ -1,9 +1,18 @@
 // Aiming input: pointer drags on the play field, the device's tilt for the 3D camera, and the
-// curl slider.
+// curl slider; and the device's vibration, the one thing felt in the hand.
 import { S } from '../core/state.js';
 import { $ } from '../core/util.js';
 import { velFrom, fire } from '../core/flight.js';
 import { GL } from '../gl/index.js';
+
+/** Vibrates the device for ms milliseconds where it can; failures are ignored. */
+export function buzz(ms) {
+  try {
+    if (typeof navigator !== 'undefined' && navigator.vibrate) navigator.vibrate(ms);
+  } catch (e) {
+    /* no vibration here */
+  }
+}
 
 /** A press during a round starts aiming at the pointer; outside a round it does nothing. */
 export function pointerDown(x, y) {

@@ -1,5 +1,6 @@
 // The scene bar: one button per scene, in table order, its icon above its short name. Pressing a
-// button selects its scene; setScene marks the selected button with the class `on`.
+// button selects its scene; a scene switch marks the selected button with the class `on`.
+import { S } from '../core/state.js';
 import { $ } from '../core/util.js';
 import { SC_LIST } from '../core/scenes.js';
 import { setScene } from '../core/layout.js';
@@ -25,4 +26,17 @@ export function buildSceneButtons() {
     b.addEventListener('click', () => setScene(i));
     bar.appendChild(b);
   });
+}
+
+/** The page parts of a switch to scene i: the chosen button, the title and tip, the curl control. */
+export function showScene(i) {
+  if (typeof document === 'undefined') return;
+  const box = $('scenes');
+  if (box) Array.from(box.children).forEach((b, j) => b.classList.toggle('on', j === i));
+  const name = $('sceneName');
+  if (name) name.textContent = S.sc.name;
+  const info = $('sceneInfo');
+  if (info) info.textContent = S.sc.tip;
+  const curl = $('curlWrap');
+  if (curl) curl.hidden = S.sc.id !== 'football';
 }

@@ -1,0 +1,129 @@
+// The game's only loop: once per display frame it advances the rules' clocks and timers, then
+// redraws the whole play field from back to front, each layer right after the rules updated it.
+// The rules' half is core/loop.js; this file adds the 3D backdrop, the drawing and the meter.
+import { S } from './core/state.js';
+import { rnd } from './core/random.js';
+import { advance, updateLayers, watchSlowFrames } from './core/loop.js';
+import { setUse3D } from './ui/controls.js';
+import { GL } from './gl/index.js';
+import { BG, STAGE } from './backdrops/index.js';
+import { drawAim, drawReady, drawWindFlag } from './draw/aim.js';
+import { drawGrounded, drawProjectiles } from './draw/projectiles.js';
+import { drawTarget } from './draw/target.js';
+import { drawFaceFx } from './draw/face.js';
+import { drawBalloons } from './draw/balloons.js';
+import { drawBanner, drawParticles, updatePopups } from './draw/effects.js';
+import { drawVignette } from './draw/vignette.js';
+
+// Opt-in frame meter for the benchmark: per frame, the script time of the whole frame and of its
+// updates (everything but drawing). It only reads the clock; it changes nothing that is drawn.
+let meter = null;
+let updMs = 0;
+let drawMs = 0; // drawing inside the rules' layer updates, taken off their time
+const METER_CAP = 100000;
+
+/** Starts recording into m.samples ([total ms, update ms] per frame); null stops. */
+export function setMeter(m) {
+  meter = m;
+  if (m && !Array.isArray(m.samples)) m.samples = [];
+}
+
+const stamp = () => (meter ? performance.now() : 0);
+const charge = (t0) => {
+  if (meter) updMs += performance.now() - t0;
+};
+// A layer's drawing, its time kept apart from the updates around it.
+const drawn = (paint) => (arg) => {
+  const t0 = stamp();
+  paint(arg);
+  if (meter) drawMs += performance.now() - t0;
+};
+
+// What the frame draws after each layer's update, back to front.
+const LAYERS = {
+  ground: drawn((dt) => {
+    drawWindFlag();
+    drawGrounded(dt);
+  }),
+  target: drawn(drawTarget),
+  balloons: drawn(drawBalloons),
+  projectiles: drawn(() => {
+    drawProjectiles();
+    drawReady();
+    drawFaceFx();
+  }),
+  effects: drawn((secs) => {
+    drawParticles();
+    updatePopups(secs);
+    drawBanner(secs);
+  }),
+};
+
+// A scene's drawing hook is named in the scene table and looked up in its module's table.
+const hook = (table, h) => (typeof h === 'function' ? h : h ? table[h] : null);
+
+/** Steps 9 to 14: the 3D backdrop, then every layer of the play field, effects and the vignette. */
+function render(c, now) {
+  const { raw } = c;
+  const g = S.g;
+  let t0;
+
+  // Cleared every frame: with the 3D backdrop on, it shows through; without it, a 2D backdrop
+  // that leaves parts of the canvas open shows no earlier frame there.
+  g.clearRect(0, 0, S.W, S.H);
+  let show3D = S.use3D && GL.on;
+  if (show3D) {
+    GL.render(raw, now);
+    t0 = stamp();
+    const tooSlow = watchSlowFrames(raw);
+    charge(t0);
+    if (tooSlow) setUse3D(false, true);
+    show3D = S.use3D && GL.on;
+  }
+
+  g.save();
+  try {
+    drawLayers(c, show3D);
+  } finally {
+    g.restore(); // ends the shake offset, also when a layer failed
+  }
+
+  drawVignette(g, S.W, S.H);
+}
+
+/** Steps 10 to 12, inside the frame's saved drawing state. */
+function drawLayers(c, show3D) {
+  const g = S.g;
+  const sc = S.sc;
+
+  if (S.shakeAmt > 0.2) g.translate(rnd(-S.shakeAmt, S.shakeAmt), rnd(-S.shakeAmt, S.shakeAmt));
+
+  if (!show3D) {
+    const bg = hook(BG, sc.bg);
+    if (bg) bg(S.T);
+  }
+  const stage = hook(STAGE, sc.stage);
+  if (stage && !(sc.id === 'snow' && show3D)) stage(S.T);
+
+  const t0 = stamp();
+  drawMs = 0;
+  updateLayers(c, LAYERS);
+  if (meter) updMs += performance.now() - t0 - drawMs;
+
+  if (S.aim && S.running) drawAim();
+}
+
+/** The animation-frame callback: advances and redraws everything, then asks for the next frame. */
+export function frame(now) {
+  try {
+    const t0 = stamp();
+    updMs = 0;
+    const c = advance(now);
+    charge(t0);
+    render(c, now);
+    if (meter && meter.samples.length < METER_CAP) meter.samples.push([performance.now() - t0, updMs]);
+  } finally {
+    // A fault in one frame's work is reported by the browser as usual, but never ends the loop.
+    requestAnimationFrame(frame);
+  }
+}
