@@ -24,7 +24,7 @@ trap 'rm -rf "$log"' EXIT
 # Fuzz: any crash or broken invariant stops libFuzzer with a non-zero status and a reproducer
 # in $build/fuzz (crash-*).
 if make -s -C host/fuzz OUT="$build/fuzz" run RUNS="$runs" SECONDS="$fuzz_cap" >"$log/fuzz" 2>&1; then
-  done_runs=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$log/fuzz" | tail -1)
+  done_runs=$(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$log/fuzz" | tail -1)
   echo "ok - fuzz: request-path resolution, $runs inputs wanted (${done_runs:-no count}; at most $fuzz_cap s)"
   passed=$((passed + 1))
 else
