@@ -25,9 +25,21 @@ if [ -z "${MH_WINE_INNER:-}" ]; then
               x86_64-w64-mingw32-objdump; do
     command -v "$tool" >/dev/null || { echo "wine checks: $tool is missing (make deps-test)"; exit 1; }
   done
+  # A network namespace of its own where one can be made: port 47613, which these checks take and
+  # hold, is then theirs whatever else runs on the machine (another copy of the game, another
+  # clone's tests).
+  netns=()
+  userns=()
+  [ "$(id -u)" -ne 0 ] && userns=(-r)
+  if unshare "${userns[@]}" -n sh -c 'ip link set lo up' 2>/dev/null; then
+    # shellcheck disable=SC2016 # for the inner sh
+    netns=(unshare "${userns[@]}" -n sh -c 'ip link set lo up && exec "$@"' sh)
+  else
+    echo "note: no network namespace available; port 47613 may be taken by others"
+  fi
   # One run at a time per prefix.
   mkdir -p "$build_win"
-  exec flock "$build_win/.wine.lock" env MH_WINE_INNER=1 \
+  exec flock "$build_win/.wine.lock" "${netns[@]}" env MH_WINE_INNER=1 \
     xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$0" "$@"
 fi
 
