@@ -69,7 +69,7 @@ test-host:
 # the machine is (MH_SLOW=n chooses the factor).
 E2E_JOBS ?= $(shell e2e/lib/machine.sh jobs)
 test-e2e:
-	node --test --test-concurrency=$(E2E_JOBS) e2e/
+	MH_SLOW=$${MH_SLOW:-$$(e2e/lib/machine.sh slow)} node --test --test-concurrency=$(E2E_JOBS) e2e/
 
 test-window:
 	e2e/host/voice.sh $(BUILD)
