@@ -227,7 +227,7 @@ describe('settings', () => {
     }
   });
 
-  test('storage that throws or is full: defaults, working buttons, a whole round', async () => {
+  test('storage that throws or is full: defaults, working buttons, a round played to its end', async () => {
     const breakages = [
       ['access throws', () => {
         Object.defineProperty(window, 'localStorage', {

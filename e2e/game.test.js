@@ -124,6 +124,8 @@ describe('playing a round in the Dart Room', () => {
     assert.deepEqual(b.unexpectedErrors(['vo.js']), []);
   });
 
+  // The one round of the browser tests played for its whole minute; the others play their last
+  // seconds (runRoundFor).
   test('the round runs out at 60 s and shows the result card', async () => {
     await bullseye(); // about 1 s into the round
     await page.clock.runFor(51_000); // about 8 s left
