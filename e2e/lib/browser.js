@@ -106,6 +106,18 @@ export async function launch({ viewport = { width: 1280, height: 800 }, seed, cl
     shared.release();
     throw e;
   }
+  try {
+    return await prepare(context, shared.release, { seed, clock });
+  } catch (e) {
+    // A context that failed to get ready is closed here, or it would keep the test process alive.
+    await context.close().catch(() => {});
+    shared.release();
+    throw e;
+  }
+}
+
+/** The fake clock, the seed, the error log and the page of a new context; the object launch gives. */
+async function prepare(context, release, { seed, clock }) {
   context.setDefaultTimeout(limit(30_000));
   context.setDefaultNavigationTimeout(limit(30_000));
 
@@ -162,7 +174,7 @@ export async function launch({ viewport = { width: 1280, height: 800 }, seed, cl
     async close() {
       if (closed) return;
       closed = true;
-      try { await context.close(); } finally { shared.release(); }
+      try { await context.close(); } finally { release(); }
     },
   };
 }
