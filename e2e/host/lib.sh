@@ -17,11 +17,11 @@ slow=$MH_SLOW
 
 # wait_for SECONDS COMMAND...: runs COMMAND every 0.2 s until it succeeds, for at most SECONDS
 # times slow; returns the status of its last run. The limit is generous: a wait ends as soon as
-# what it waits for is there.
+# what it waits for is there. (Its own variables are named so that no COMMAND sets them.)
 wait_for() {
-  local n=$(($1 * slow * 5)) i
+  local _wait_polls=$(($1 * slow * 5)) _wait_i
   shift
-  for ((i = 1; i < n; i++)); do
+  for ((_wait_i = 1; _wait_i < _wait_polls; _wait_i++)); do
     "$@" && return 0
     sleep 0.2
   done
