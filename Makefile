@@ -1,11 +1,12 @@
-# Moodhurl: make run | make test | make test-full | make bench | make windows | make fuzz | make install | make package
+# Moodhurl: make run | make test | make test-full | make bench | make simulate | make windows | make fuzz | make install | make package
 SHELL := /bin/bash
 BUILD ?= build
 BUILD_WIN ?= build-win
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench bench-page windows fuzz build deps-run deps-test deps-package web install package \
-        test-full test-unit test-host test-e2e test-window test-wine test-robust test-install clean
+.PHONY: run test bench bench-page simulate windows windows-installer fuzz build deps-run deps-test deps-package web \
+        install package test-full test-unit test-host test-e2e test-window test-wine test-robust test-install \
+        voicepack-check clean
 
 run: deps-run build
 	./$(BUILD)/moodhurl
@@ -48,9 +49,19 @@ windows:
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DHTTPLIB_SINGLE_HEADER_DIR=$(abspath $(BUILD_WIN)/third_party)
 	flock $(BUILD_WIN)/.lock cmake --build $(BUILD_WIN) -j $(JOBS)
 
+# The Windows installer, $(BUILD_WIN)/Moodhurl-Setup-<version>.exe (NSIS).
+windows-installer: windows
+	flock $(BUILD_WIN)/.lock cmake --build $(BUILD_WIN) --target installer
+
+# The balance table: seeded rounds of every scene by four scripted players, played headless in node
+# (ROUNDS per scene and player, 50 unless given).
+simulate:
+	node tools/simulate/run.mjs --rounds $(or $(ROUNDS),50)
+
 # Every test: unit tests of the page logic, the host against real sockets, the page in Chromium,
-# the host's real window under Xvfb, the Windows build under Wine, and the short robustness runs.
-test: deps-test build windows
+# the host's real window under Xvfb, the Windows build and its installer under Wine, the short
+# robustness runs and the Linux install.
+test: deps-test build windows windows-installer
 	$(MAKE) test-unit test-host test-e2e test-window test-wine test-robust test-install
 
 # The same checks, with every round of the browser tests played for its whole minute (make test
@@ -83,9 +94,11 @@ test-window:
 	e2e/host/try.sh e2e/host/target.sh $(BUILD)
 	e2e/host/try.sh e2e/host/face.sh $(BUILD)
 	e2e/host/gl.sh $(BUILD)
+	e2e/host/drop.sh $(BUILD)
 
 test-wine:
 	e2e/wine/run.sh $(BUILD) $(BUILD_WIN)
+	e2e/wine/installer.sh $(BUILD) $(BUILD_WIN)
 
 # The install rules and the Debian package: entries validated, contents listed, the package
 # installed into a scratch root and removed again, the installed game started under Xvfb.
@@ -118,6 +131,12 @@ FUZZ_SECONDS ?= 1800
 FUZZ_JOBS ?= $(shell echo $$(( $$(nproc) / 2 > 0 ? $$(nproc) / 2 : 1 )))
 fuzz: deps-test
 	$(MAKE) -C host/fuzz OUT=$(abspath $(BUILD))/fuzz run SECONDS=$(FUZZ_SECONDS) JOBS=$(FUZZ_JOBS)
+
+# Measures the committed voice pack (edges, gaps, loudness, rate, English word error rate); it
+# renders every clip again to compare, so it needs the speech engines: tools/voicepack/setup.sh.
+voicepack-check:
+	tools/voicepack/setup.sh
+	node tools/voicepack/check.mjs
 
 clean:
 	rm -rf $(BUILD) $(BUILD_WIN)

@@ -2,7 +2,7 @@
 // photo controls, hiding the controls, the scene bar, and storage that is broken or full.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { PNG } from 'pngjs';
@@ -526,6 +526,72 @@ describe('photo', () => {
       const origin = new URL(server.url).origin;
       const away = requests.filter((u) => !u.startsWith(`${origin}/`) && !/^(blob|data):/.test(u));
       assert.deepEqual(away, []);
+    } finally {
+      await b.close();
+    }
+  });
+
+  test('files dropped on the window: a picture becomes the photo, anything else changes nothing', async () => {
+    const b = await open();
+    try {
+      const { page } = b;
+      await playDarts(b);
+      const at = page.url();
+      // Drags the files over the play field and drops them there, as the web view delivers a drop
+      // from the desktop; resolves to whether the page took the drag and the drop from the browser.
+      const drop = (list, uri) =>
+        page.evaluate(([entries, link]) => {
+          const dt = new DataTransfer();
+          for (const [name, type, b64] of entries) {
+            const bytes = Uint8Array.from(atob(b64), (ch) => ch.charCodeAt(0));
+            dt.items.add(new File([bytes], name, { type }));
+          }
+          if (link) dt.setData('text/uri-list', link);
+          const field = document.getElementById('c');
+          const taken = {};
+          for (const type of ['dragenter', 'dragover', 'drop']) {
+            const e = new DragEvent(type, { dataTransfer: dt, bubbles: true, cancelable: true, clientX: 400, clientY: 300 });
+            field.dispatchEvent(e);
+            taken[type] = e.defaultPrevented;
+          }
+          return { over: taken.dragover, drop: taken.drop };
+        }, [list, uri]);
+      const file = (path, type) => [path.split('/').pop(), type, readFileSync(path).toString('base64')];
+      const src = () => page.evaluate(() => (window.MH_PROBE.S.photo ? window.MH_PROBE.S.photo.src : null));
+
+      assert.deepEqual(await drop([file(pngFile('dropped.png', 8, 6), 'image/png')]), { over: true, drop: true });
+      assert.ok(await photoChange(b, null), 'the dropped picture became the photo');
+      const first = await photoInfo(page, [[0.5, 0.1], [0.5, 0.9]]);
+      assert.deepEqual(
+        { ...first, src: undefined },
+        { w: 8, h: 6, scheme: 'blob', src: undefined, readable: true, colours: [[255, 128, 0], [0, 96, 255]] },
+      );
+
+      const text = join(files, 'dropped.txt');
+      writeFileSync(text, 'not a picture\n');
+      const fake = join(files, 'dropped-broken.png');
+      writeFileSync(fake, Buffer.from('\x89PNG\r\n\x1a\nthis is no image data'));
+      for (const [list, uri, label] of [
+        [[file(text, 'text/plain')], null, 'a text file'],
+        [[file(fake, 'image/png')], null, 'bytes that only claim to be a PNG'],
+        [[], 'http://example.com/', 'an address'],
+        [[], `file://${text}`, 'a file address'],
+      ]) {
+        assert.deepEqual(await drop(list, uri), { over: true, drop: true }, label);
+        await new Promise((r) => setTimeout(r, 300));
+        await b.frames(2);
+        assert.equal(await src(), first.src, label);
+      }
+
+      // A second picture replaces the first and releases its object URL, as an upload does.
+      await drop([file(pngFile('dropped-second.png', 4, 4), 'image/png'), file(text, 'text/plain')]);
+      assert.ok(await photoChange(b, first.src));
+      assert.equal((await photoInfo(page)).w, 4);
+      assert.equal(await urlReadable(page, first.src), false);
+
+      assert.equal(page.url(), at, 'the page stayed');
+      assert.equal(await page.evaluate(() => window.MH_PROBE.S.running), true, 'the round goes on');
+      assert.deepEqual(b.unexpectedErrors(['vo.js']).filter((e) => e.url !== first.src), []);
     } finally {
       await b.close();
     }

@@ -541,3 +541,84 @@ describe('light-mode watch', () => {
     });
   });
 });
+
+describe('a lost WebGL context', () => {
+  // Context events come as tasks of their own; frames stay in the test's hands meanwhile.
+  const until = (page, fn) => page.waitForFunction(fn, null, { polling: 20, timeout: 10_000 });
+  // The renderer's context and its WEBGL_lose_context handle, kept on the window for the steps.
+  const lose = (page) =>
+    page.evaluate(() => {
+      const gl = window.MH_PROBE.GL.E.R.getContext();
+      window.glLoss = gl.getExtension('WEBGL_lose_context');
+      window.glLoss.loseContext();
+    });
+  // Resolves once the page's own handlers have seen the context come back.
+  const restore = async (page) => {
+    await page.evaluate(() => {
+      window.glRestored = false;
+      const done = () => (window.glRestored = true);
+      window.MH_PROBE.GL.E.glc.addEventListener('webglcontextrestored', done, { once: true });
+      window.glLoss.restoreContext();
+    });
+    await until(page, () => window.glRestored);
+  };
+  const lost = () => window.MH_PROBE.GL.E.R.getContext().isContextLost() && !window.MH_PROBE.GL.GL.on;
+  const round = (page) => page.evaluate(() => ({ running: window.MH_PROBE.S.running, left: window.MH_PROBE.S.timeLeft }));
+  const drawCalls = (page) => page.evaluate(() => window.MH_PROBE.GL.E.R.info.render.calls);
+
+  test('lost mid-round: the 2D backdrop in the next frame with one warning; restored: the scene is back', async () => {
+    await withGame({}, async (b, page) => {
+      await page.click('#ovBtn');
+      await b.step(3);
+      assert.equal((await look(b)).on, true);
+      assert.ok((await drawCalls(page)) > 0);
+
+      await lose(page);
+      await until(page, lost);
+      assert.deepEqual(await look(b), { on: false, err: 'WebGL context lost', display: 'none', bg2D: 1, use3D: true });
+      assert.equal(b.warnings.length, 1, b.warnings.join(' | '));
+      assert.ok(b.warnings[0].startsWith(WARNING) && /context lost/.test(b.warnings[0]), b.warnings[0]);
+      const mid = await round(page);
+      await b.step(30);
+      const later = await round(page);
+      assert.ok(later.running && later.left < mid.left, 'the round goes on');
+      assert.equal((await look(b)).bg2D, 1, 'still the 2D backdrop');
+
+      await restore(page);
+      await b.step(1);
+      assert.deepEqual(await look(b), { on: true, err: 'WebGL context lost', display: 'block', bg2D: 0, use3D: true });
+      assert.ok((await drawCalls(page)) > 0, 'the rebuilt scene draws');
+      assert.equal((await round(page)).running, true, 'the same round');
+      assert.equal(b.warnings.length, 1, b.warnings.slice(1, 4).join(' | '));
+      assert.deepEqual(b.unexpectedErrors(['vo.js']), []);
+    });
+  });
+
+  test('a scene change while the context is lost shows 2D; the restored context builds the scene now chosen', async () => {
+    await withGame({}, async (b, page) => {
+      await lose(page);
+      await until(page, lost);
+      await pickScene(page, 'snow');
+      await b.step(1);
+      assert.deepEqual(await look(b), { on: false, err: 'WebGL context lost', display: 'none', bg2D: 1, use3D: true });
+      assert.equal(b.warnings.length, 2, 'the loss, then the scene change');
+      await pickScene(page, 'holi');
+      await pickScene(page, 'rocks');
+      await restore(page);
+      await b.step(1);
+      const seen = await look(b);
+      assert.deepEqual([seen.on, seen.display, seen.bg2D], [true, 'block', 0]);
+      assert.equal(await page.evaluate(() => window.MH_PROBE.S.sc.id), 'rocks');
+      assert.ok((await drawCalls(page)) > 0);
+
+      // With the 3D setting off the restored context builds nothing.
+      await lose(page);
+      await until(page, lost);
+      await page.evaluate(() => document.getElementById('gl3d').click());
+      await restore(page);
+      await b.step(2);
+      assert.deepEqual(await look(b), { on: false, err: 'WebGL context lost', display: 'none', bg2D: 1, use3D: false });
+      assert.deepEqual(b.unexpectedErrors(['vo.js']), []);
+    });
+  });
+});

@@ -277,6 +277,94 @@ describe('sounds of the game', () => {
   }
 });
 
+// Init script: every audio context is suspended as soon as it is made and its resume() never
+// settles (a stalled audio device), until MH_STALL.wake() lets it run. Counts, in MH_STALL, every
+// node or buffer the page makes (factory methods and node constructors alike), every source
+// started, every decode and every resume asked for.
+function stalledAudio() {
+  const Real = window.AudioContext;
+  const count = { made: 0, starts: 0, decodes: 0, resumes: 0, contexts: [] };
+  let state = 'suspended';
+  window.MH_STALL = count;
+  count.wake = () => {
+    state = 'running';
+    return Promise.all(count.contexts.map((c) => Real.prototype.resume.call(c))).then(() => count.contexts.length);
+  };
+  const Stalled = function (...args) {
+    const c = new Real(...args);
+    Real.prototype.suspend.call(c).catch(() => {});
+    Object.defineProperty(c, 'state', { get: () => state });
+    c.resume = () => {
+      count.resumes++;
+      return state === 'running' ? Promise.resolve() : new Promise(() => {});
+    };
+    count.contexts.push(c);
+    return c;
+  };
+  Stalled.prototype = Real.prototype;
+  window.AudioContext = Stalled;
+  window.webkitAudioContext = Stalled;
+
+  const Base = (window.BaseAudioContext || Real).prototype;
+  for (const m of Object.getOwnPropertyNames(Base)) {
+    const d = Object.getOwnPropertyDescriptor(Base, m);
+    if (!m.startsWith('create') || typeof d.value !== 'function') continue;
+    const orig = d.value;
+    Object.defineProperty(Base, m, { ...d, value: function (...a) { count.made++; return orig.apply(this, a); } });
+  }
+  for (const name of Object.getOwnPropertyNames(window)) {
+    const C = /Node$/.test(name) && window[name];
+    if (typeof C !== 'function' || !(C.prototype instanceof AudioNode)) continue;
+    window[name] = new Proxy(C, { construct(T, a, nt) { count.made++; return Reflect.construct(T, a, nt); } });
+  }
+  const start = AudioScheduledSourceNode.prototype.start;
+  AudioScheduledSourceNode.prototype.start = function (...a) {
+    count.starts++;
+    return start.apply(this, a);
+  };
+  const decode = Base.decodeAudioData;
+  Base.decodeAudioData = function (...a) {
+    count.decodes++;
+    return decode.apply(this, a);
+  };
+}
+
+describe('a stalled audio device', () => {
+  test('a context that stays suspended gets no nodes over a hundred throws, and nothing fires when it runs', async () => {
+    const stored = { mh_comm: 'en', mh_voice: '1' };
+    await withGame({ record: false, init: [[stalledAudio]], stored }, async (b, page) => {
+      const stall = () => page.evaluate(() => ({ ...window.MH_STALL, contexts: window.MH_STALL.contexts.length }));
+      await startScene(b, 'Darts');
+      // Bullseyes and misses by turns: throw sounds, the board, the crowd, commentary clips and the
+      // target's recorded lines all come up.
+      for (let i = 0; i < 100; i++) {
+        await throwTo(b, i % 2 ? 60 : ORIGIN.x, i % 2 ? ORIGIN.y : 400, 0);
+        await page.clock.runFor(400); // past the reload
+      }
+      for (const name of Object.keys(RECIPE_ROWS)) await sfx(page, name);
+      await page.evaluate(() => window.MH_PROBE.crowd(1));
+      const during = await page.evaluate(() => ({ shots: window.MH_PROBE.S.shots, running: window.MH_PROBE.S.running }));
+      assert.deepEqual(during, { shots: 100, running: true });
+      await runRoundFor(page, 61_000); // the last ten seconds, the ticks, the end of the round
+      const stalled = await stall();
+      assert.deepEqual(
+        { made: stalled.made, starts: stalled.starts, decodes: stalled.decodes, contexts: stalled.contexts },
+        { made: 0, starts: 0, decodes: 0, contexts: 1 },
+      );
+      assert.ok(stalled.resumes >= 100, `a resume is asked for on the player's gestures (${stalled.resumes})`);
+
+      // Running at last: what came up meanwhile was dropped, so nothing plays now; a new sound does.
+      assert.equal(await page.evaluate(() => window.MH_STALL.wake()), 1);
+      await b.frames(30);
+      assert.equal((await stall()).made, 0, 'nothing was queued');
+      await sfx(page, 'tock');
+      const woke = await stall();
+      assert.deepEqual([woke.made, woke.starts], [3, 1], 'one tock: output gain, oscillator and its gain');
+      assert.deepEqual(b.unexpectedErrors(['vo.js']), []);
+    });
+  });
+});
+
 // Every line the box shows, with the page time and the box's class changes, from load on.
 function watchBox() {
   window.MH_BOX = { lines: [], classes: [] };
@@ -418,7 +506,8 @@ describe('the commentary box', () => {
     await withGame({ stored: { ...EN, mh_cvoice: 'off' } }, async (b, page) => {
       await comment(page, 'bull');
       assert.equal((await box(page)).shown, true, 'the line is shown');
-      assert.deepEqual(await readAudio(page), { contexts: [], nodes: [] }, 'but nothing is heard');
+      // (the audio context itself is made at start-up while sound is on)
+      assert.deepEqual((await readAudio(page)).nodes, [], 'but nothing is heard');
     });
   });
 

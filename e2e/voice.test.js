@@ -338,6 +338,25 @@ describe('the target voice', () => {
       assert.equal((await rec(page)).said[0].text, 'Haaye!', 'without the pack the target uses device speech');
     });
   });
+
+  test('a speechSynthesis that throws counts as no device speech: the pack still gives the voice', async () => {
+    const hidden = (page) => run(page, () => document.getElementById('voice').hidden);
+    await withPage({ noSynth: 'throws' }, { voiceOn: false }, async (page) => {
+      assert.equal(await hidden(page), false);
+      const [sample] = await tagsOf(page, 'MH_TVO', ['Aaja! Maar ke dikha!']);
+      await run(page, () => document.getElementById('voice').click());
+      assert.equal(lastStart(await clipsStarted(page, 1)), sample, 'switched on, the target says its sample clip');
+      // Lines without a clip, and the phone voice, find no device speech and stay silent.
+      const phone = await run(page, () => {
+        const { speech } = window.MH_PROBE;
+        speech.speak('no clip for this line');
+        speech.speak('the commentator', { comm: true });
+        return speech.phoneSpeak('phone line', ['hi'], false);
+      });
+      assert.equal(phone, false);
+    });
+    await withPage({ noSynth: 'throws' }, { blockPack: true }, async (page) => assert.equal(await hidden(page), true));
+  });
 });
 
 describe('decoding', () => {

@@ -13,12 +13,14 @@ run_pkgs=(g++ cmake make pkg-config libcpp-httplib-dev libgtk-3-dev libwebkit2gt
 # Tests: GoogleTest, Chromium for the page, Xvfb and X tools for the real window, ImageMagick for
 # screenshots, curl, the Windows cross compiler and Wine, clang's fuzzer runtime, the benchmark
 # tools, SQLite's shell to read the web view's local storage, mpg123 to decode the voice pack,
-# PulseAudio with sox to record and measure what the real window plays, and the checkers of the
-# desktop entry, the AppStream metadata and the Debian package.
+# PulseAudio with sox to record and measure what the real window plays, Python's GTK 3 bindings
+# for the drag source that drops files on the real window, and the checkers of the desktop entry,
+# the AppStream metadata and the Debian package; for the Windows build icoutils (its icon file, and
+# reading the executable's resources back), NSIS for its installer and xmllint for its manifest.
 test_pkgs=(libgtest-dev chromium xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core curl
            g++-mingw-w64-x86-64 wine wine64 dpkg-dev clang libclang-rt-14-dev iproute2
-           nginx wrk hyperfine sqlite3 mpg123 pulseaudio pulseaudio-utils sox
-           desktop-file-utils appstream lintian)
+           nginx wrk hyperfine sqlite3 mpg123 pulseaudio pulseaudio-utils sox python3-gi gir1.2-gtk-3.0
+           desktop-file-utils appstream lintian icoutils nsis libxml2-utils)
 
 pkgs=("${run_pkgs[@]}")
 # The Debian package: dpkg-shlibdeps reads its dependencies off the executable.

@@ -56,8 +56,9 @@ check "the package is built" $([ -n "$deb" ]; echo $?) "no $BUILD/moodhurl_*.deb
 files=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | sort)
 want=$(printf '%s\n' usr/bin/moodhurl "usr/share/applications/$APP_ID.desktop" \
   "usr/share/icons/hicolor/256x256/apps/$APP_ID.png" \
-  "usr/share/icons/hicolor/scalable/apps/$APP_ID.svg" "usr/share/metainfo/$APP_ID.metainfo.xml" | sort)
-check "the package holds the game, its entry, its two icons and its metadata, nothing else" \
+  "usr/share/icons/hicolor/scalable/apps/$APP_ID.svg" "usr/share/metainfo/$APP_ID.metainfo.xml" \
+  usr/share/doc/moodhurl/copyright usr/share/doc/moodhurl/changelog.gz | sort)
+check "the package holds the game, its entry, its two icons, its metadata, copyright and changelog, nothing else" \
   $([ "$files" = "$want" ]; echo $?) "$(diff <(echo "$want") <(echo "$files") | grep '^[<>]' | tr '\n' ' ')"
 outside=$(dpkg-deb --contents "$deb" | awk '{print $6}' | grep -v -E '^\./(usr/.*)?$')
 check "everything it installs lies under /usr" $([ -z "$outside" ]; echo $?) "$outside"
@@ -81,6 +82,15 @@ check "the entry starts moodhurl, names the icon and window class by the applica
 meta="$SCRATCH/x/usr/share/metainfo/$APP_ID.metainfo.xml"
 check "the metadata carries the application id and launches the entry" \
   $(grep -q "<id>$APP_ID</id>" "$meta" && grep -q "<launchable type=\"desktop-id\">$APP_ID.desktop</launchable>" "$meta"; echo $?)
+check "the metadata states the MIT licence" $(grep -q '<project_license>MIT</project_license>' "$meta"; echo $?)
+doc="$SCRATCH/x/usr/share/doc/moodhurl"
+check "the copyright file is machine-readable and puts the game under the MIT (Expat) licence" \
+  $(head -1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' &&
+    awk '/^Files: \*$/{f=1; next} f && /^License:/{print; exit}' "$doc/copyright" | grep -qx 'License: Expat'; echo $?)
+version=$(dpkg-deb -f "$deb" Version)
+check "the changelog is compressed, and its newest entry is the package's version" \
+  $(zcat "$doc/changelog.gz" 2>/dev/null | head -1 | grep -q "^moodhurl ($version) "; echo $?) \
+  "$(zcat "$doc/changelog.gz" 2>/dev/null | head -1) / $version"
 size=$(identify -format '%wx%h' "$SCRATCH/x/usr/share/icons/hicolor/256x256/apps/$APP_ID.png" 2>/dev/null)
 check "the PNG icon is 256 x 256" $([ "$size" = 256x256 ]; echo $?) "got $size"
 
@@ -138,13 +148,16 @@ check "the player's data folder stays" $([ -f "$XDG_CONFIG_HOME/Moodhurl/player-
 
 # --- lintian --------------------------------------------------------------------------------------
 # Tags that follow from the package's deliberate shape (see the README's Install section): it holds
-# only the game's own files, no documentation, and the game lives in /usr/bin like the other
-# programs a desktop starts.
+# only the game's own files with its copyright and changelog, and the game lives in /usr/bin like
+# the other programs a desktop starts.
 if command -v lintian >/dev/null; then
   lintian --no-tag-display-limit "$deb" >"$OUT/lintian.txt" 2>/dev/null
-  expected='no-changelog|no-copyright-file|package-section-games-but-contains-no-game|no-manual-page'
+  expected='package-section-games-but-contains-no-game|no-manual-page'
   unexpected=$(grep -E '^[EW]: ' "$OUT/lintian.txt" | grep -v -E ": ($expected)( |$)")
   check "lintian finds nothing beyond the known tags" $([ -z "$unexpected" ]; echo $?) "$unexpected"
+  missing_docs=$(grep -E ': (no-copyright-file|no-changelog|copyright-[a-z-]+|changelog-[a-z-]+)( |$)' "$OUT/lintian.txt")
+  check "lintian finds the copyright file and the changelog, and nothing wrong with them" \
+    $([ -z "$missing_docs" ]; echo $?) "$missing_docs"
   sed 's/^/  lintian: /' "$OUT/lintian.txt"
 else
   echo "skip lintian (not installed)"

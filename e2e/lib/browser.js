@@ -94,6 +94,9 @@ export async function launch({ viewport = { width: 1280, height: 800 }, seed, cl
     '--disable-component-update',
     '--disable-sync',
     '--no-first-run',
+    // Audio may start without a click first, as the Linux host allows: the page makes its
+    // audio context at start-up, which a browser waiting for a gesture refuses with a warning.
+    '--autoplay-policy=no-user-gesture-required',
     // Software WebGL makes every frame of a 3D backdrop cost tens of milliseconds here; a test
     // of anything else plays the game as a browser without WebGL does, on the 2D backdrops.
     ...(webgl ? [] : ['--disable-3d-apis']),

@@ -2,7 +2,8 @@
 // context.addInitScript(voiceRig, config):
 //   - device speech is a recorded stand-in: window.speechSynthesis lists `config.voices`
 //     ([{ name, lang }], changeable later through window.__rig.voices) and records every
-//     utterance and cancel; `config.noSynth` removes it;
+//     utterance and cancel; `config.noSynth` removes it, and `config.noSynth = 'throws'` makes
+//     reading window.speechSynthesis throw;
 //   - Web Audio is the browser's own (clips really decode and play), watched: every decode and
 //     every start and stop of a decoded clip is recorded, each decoded clip tagged with a hash of its
 //     bytes so a test can tell which clip played; `config.noAudio` removes Web Audio;
@@ -70,7 +71,14 @@ export function voiceRig(config = {}) {
     };
   }
 
-  if (config.noSynth) {
+  if (config.noSynth === 'throws') {
+    Object.defineProperty(window, 'speechSynthesis', {
+      configurable: true,
+      get() {
+        throw new Error('speech synthesis is blocked');
+      },
+    });
+  } else if (config.noSynth) {
     Object.defineProperty(window, 'speechSynthesis', { configurable: true, value: undefined });
   } else {
     window.SpeechSynthesisUtterance = class {

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # The Windows build under Wine, in a virtual X display (Xvfb, no window manager):
+#  - the executable's resources read back by icoutils and xmllint: every icon size, the version
+#    strings, the manifest (DPI awareness, Common Controls 6, supported OS, code page, level);
 #  - the asset server: 127.0.0.1:47613, the same bytes as the Linux build, another loopback port
 #    when 47613 is taken;
 #  - the data folder under Wine's AppData;
 #  - no web view runtime: the empty window stays, the runtime message box shows, exit status 0;
 #  - a stand-in runtime DLL (wine-tools/EmbeddedBrowserWebView.dll): the web view set-up, sizing,
-#    move notices, focus and closing, and the failures after the runtime was found (exit 1).
+#    move notices, focus and closing, the navigation and new-window guards, and the failures after
+#    the runtime was found (exit 1); the window class's icons, a move to a monitor of another
+#    scale (WM_DPICHANGED), and the window at 144 DPI: 1920 x 1200 physical pixels, a page of
+#    1280 x 800 CSS pixels; at 192 DPI, reduced to the screen it would not fit.
 #   e2e/wine/run.sh BUILD BUILD_WIN
 # Prints "N passed, M failed" last; exits non-zero on any failure.
 set -uo pipefail
@@ -22,7 +27,7 @@ slow=$MH_SLOW
 
 if [ -z "${MH_WINE_INNER:-}" ]; then
   for tool in wine wineboot wineserver xvfb-run xdotool xwininfo import curl ss \
-              x86_64-w64-mingw32-objdump; do
+              x86_64-w64-mingw32-objdump wrestool icotool xmllint strings od; do
     command -v "$tool" >/dev/null || { echo "wine checks: $tool is missing (make deps-test)"; exit 1; }
   done
   # A network namespace of its own where one can be made: port 47613, which these checks take and
@@ -40,7 +45,7 @@ if [ -z "${MH_WINE_INNER:-}" ]; then
   # One run at a time per prefix.
   mkdir -p "$build_win"
   exec flock "$build_win/.wine.lock" "${netns[@]}" env MH_WINE_INNER=1 \
-    xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$0" "$@"
+    xvfb-run -a -s "-screen 0 2560x1600x24 -nolisten tcp" "$0" "$@"
 fi
 
 exe=$build_win/moodhurl.exe
@@ -51,19 +56,7 @@ mkdir -p "$out"
 rm -f "$out"/*
 
 export WINEPREFIX=$build_win/wineprefix
-export WINEDEBUG=-all
-export WINEARCH=win64
-# No Mono or Gecko installers on first start.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-
-passed=0
-failed=0
-pass() { passed=$((passed + 1)); echo "ok   $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL $1${2:+: $2}"; }
-# expect NAME ACTUAL WANTED
-expect() {
-  if [ "$2" = "$3" ]; then pass "$1"; else fail "$1" "got [$2], wanted [$3]"; fi
-}
+. "$here/lib.sh"
 
 finish() {
   # Let the prefix's processes end with this display, so the next run starts afresh.
@@ -82,10 +75,41 @@ done
 
 # --- The executable itself: nothing beside it but Windows ------------------------------------------
 imports=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/{print toupper($3)}' | sort | tr '\n' ' ' | sed 's/ $//')
-extra=$(tr ' ' '\n' <<<"$imports" | grep -vxE 'KERNEL32.DLL|USER32.DLL|ADVAPI32.DLL|OLE32.DLL|SHELL32.DLL|WS2_32.DLL|MSVCRT.DLL|' || true)
+extra=$(tr ' ' '\n' <<<"$imports" | grep -vxE 'KERNEL32.DLL|USER32.DLL|GDI32.DLL|ADVAPI32.DLL|OLE32.DLL|SHELL32.DLL|WS2_32.DLL|MSVCRT.DLL|' || true)
 expect "imports system DLLs only ($imports)" "$extra" ""
-# No resources: no icon of its own and no manifest (so no DPI-awareness declaration).
-expect "no resources" "$(x86_64-w64-mingw32-objdump -h "$exe" | grep -c '\.rsrc')" 0
+
+# --- Its resources, read back by icoutils and libxml2 (not by the build's own windres) ------------
+version=$(sed -n 's/^project(moodhurl VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt")
+expect "a resource section" "$(x86_64-w64-mingw32-objdump -h "$exe" | grep -c '\.rsrc')" 1
+wrestool -x -t 14 "$exe" > "$out/moodhurl.ico" 2>/dev/null
+expect "icon sizes, all 32-bit" \
+  "$(icotool -l "$out/moodhurl.ico" | sed -n 's/.*--width=\([0-9]*\) --height=\([0-9]*\) --bit-depth=32.*/\1x\2/p' | paste -sd' ')" \
+  "16x16 20x20 24x24 32x32 40x40 48x48 64x64 256x256"
+# The string table as key and value lines, then the fixed part's file and product versions.
+wrestool -x --raw -t 16 "$exe" > "$out/version.bin" 2>/dev/null
+version_value() { strings -e l "$out/version.bin" | awk -v k="$1" 'p {print; exit} $0 == k {p = 1}'; }
+for row in "FileVersion=$version" "ProductVersion=$version" ProductName=Moodhurl \
+           OriginalFilename=moodhurl.exe "CompanyName=The Moodhurl developers" \
+           "LegalCopyright=Copyright (c) 2026 The Moodhurl developers. MIT licence."; do
+  expect "version information: ${row%%=*}" "$(version_value "${row%%=*}")" "${row#*=}"
+done
+IFS=. read -r v_major v_minor v_patch <<<"$version"
+fixed=$(od -An -v -tx4 -w4 "$out/version.bin" | tr -d ' ' | grep -A5 -x feef04bd | sed -n '3,6p' | paste -sd' ')
+expect "version information: fixed file and product version $version.0" "$fixed" \
+  "$(printf '%08x %08x %08x %08x' $(((v_major << 16) | v_minor)) $((v_patch << 16)) $(((v_major << 16) | v_minor)) $((v_patch << 16)))"
+wrestool -x --raw -t 24 -n 1 "$exe" > "$out/manifest.xml" 2>/dev/null
+if xmllint --noout "$out/manifest.xml" 2>"$out/manifest.err"; then pass "manifest parses as XML"; else fail "manifest parses as XML" "$(head -3 "$out/manifest.err")"; fi
+mx() { xmllint --xpath "$1" "$out/manifest.xml" 2>/dev/null; }
+el() { echo "//*[local-name()='$1']"; }
+expect "manifest: DPI awareness" "$(mx "string($(el dpiAwareness))") / $(mx "string($(el dpiAware))")" \
+  "PerMonitorV2, PerMonitor / true/pm"
+expect "manifest: Common Controls 6" \
+  "$(mx "string($(el dependentAssembly)/*[local-name()='assemblyIdentity'][@name='Microsoft.Windows.Common-Controls']/@version)")" \
+  "6.0.0.0"
+expect "manifest: supported OS Windows 10 and 11" \
+  "$(mx "$(el supportedOS)/@Id" | tr ' ' '\n' | grep . | paste -sd' ')" 'Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"'
+expect "manifest: UTF-8 code page, runs as invoker" \
+  "$(mx "string($(el activeCodePage))") $(mx "string($(el requestedExecutionLevel)/@level)")" "UTF-8 asInvoker"
 
 # --- The prefix: made once, reused -------------------------------------------------------------
 wineserver -k 2>/dev/null  # a session left by an interrupted run
@@ -97,6 +121,9 @@ if [ ! -f "$WINEPREFIX/.moodhurl-ready" ]; then
   wineserver -w
   touch "$WINEPREFIX/.moodhurl-ready"
 fi
+# 96 DPI, also after a run interrupted at 144.
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+wineserver -w
 users_dir=$(ls -d "$WINEPREFIX"/drive_c/users/*/ 2>/dev/null | grep -v /Public/ | head -1)
 roaming="${users_dir}AppData/Roaming"
 win_user=$(basename "$users_dir")
@@ -108,17 +135,7 @@ register_runtime() {  # register_runtime VERSION_FOLDER
 }
 unregister_runtime() { wine reg delete "$runtime_key" /f >/dev/null 2>&1; }
 
-winctl() { wine "$tools/winctl.exe" "$@" 2>/dev/null | tr -d '\r'; }
 windows_named() { xdotool search --name '^Moodhurl$' 2>/dev/null | wc -l; }
-# wait_for SECONDS COMMAND...: polls until the command succeeds, for at most SECONDS (scaled).
-wait_for() {
-  local deadline=$((SECONDS + $1 * slow))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -ge "$deadline" ] && return 1
-    sleep 0.2
-  done
-}
 listening() { ss -Hltn "sport = :$1" | grep -q .; }
 # Loopback ports the prefix's wineserver (which holds Wine's sockets) listens on.
 wine_ports() { ss -Hltnp | grep wineserver | awk '{print $4}' | sort; }
@@ -220,10 +237,11 @@ if wait_for 20 listening 47613; then
 else
   fail "binds 47613"
 fi
-# Wine's main window: centred for an outer 1280 x 800 on the 1920 x 1080 screen.
+# Wine's main window: centred for an outer 1280 x 800 on the 2560 x 1600 screen (large enough
+# for the window at 144 DPI below).
 wait_for 20 box_open
 expect "window centred, outer 1280x800" \
-  "$(winctl info | awk '/^MoodhurlWindow /{print $2}')" "outer=320,140,1280x800"
+  "$(winctl info | awk '/^MoodhurlWindow /{print $2}')" "outer=640,400,1280x800"
 if [ -d "$roaming/Moodhurl" ]; then pass "data folder under AppData"; else fail "data folder under AppData" "$roaming/Moodhurl missing"; fi
 expect_runtime_message no-runtime
 
@@ -298,10 +316,14 @@ EOF
 info=$(winctl info)
 expect "window: client 1280x800 from the centred top-left, resizable, maximisable" \
   "$(awk '/^MoodhurlWindow /{split($2, o, /[=,]/); print o[2] "," o[3], $3, $4, $5}' <<<"$info")" \
-  "320,140 client=1280x800 sizable=1 maximizable=1"
+  "640,400 client=1280x800 sizable=1 maximizable=1"
 expect "web view covers the client area before navigating" \
   "$(sed -n '/^Navigate /q;/^put_Bounds /p' "$log" | tail -1)" "put_Bounds 0 0 1280 800"
 expect "no runtime message with a runtime" "$(windows_named)" 1
+expect "the page's viewport: 1280x800 CSS pixels at 96 DPI" \
+  "$(sed -n '/^Navigate /q;/^viewport /p' "$log" | tail -1)" "viewport 1280x800 dpi=96"
+expect "window class icons: the exe's own icon at the system's sizes" \
+  "$(grep '^icon ' "$log")" "icon big=32x32 from=moodhurl.exe#1 small=16x16 from=moodhurl.exe#1"
 
 # Size changes, moves and activation, as the system delivers them.
 winctl size 1000 700 >/dev/null
@@ -332,6 +354,48 @@ winctl close >/dev/null
 wait_exit 15
 expect "closed while starting: exit status 0, no message" "$status $(windows_named)" "0 0"
 
+# The web view kept on the game: the guards are registered, the drop switch stays on, and each
+# navigation the stand-in reports (the host's own first, then as if the page or one of its frames
+# had started it) is cancelled unless it stays on http://127.0.0.1:47613; new windows are refused.
+rm -f "$log"
+game=http://127.0.0.1:47613
+start_exe MH_STANDIN_LOG="$win_log" \
+  MH_STANDIN_NAVIGATE="file:///C:/users/$win_user/Pictures/photo.png http://example.com/ $game/?again http://127.0.0.1:47614/ https://127.0.0.1:47613/ http://localhost:47613/ http://127.0.0.1:47613@example.com/ data:text/html,hi about:blank" \
+  MH_STANDIN_POPUP="http://example.com/ $game/"
+if wait_for 20 logged "NewWindowRequested $game/ handled=1"; then
+  pass "guards: the stand-in's reports were answered"
+else
+  fail "guards: the stand-in's reports were answered" "$(tail -3 "$log" 2>/dev/null | paste -sd'|')"
+fi
+while read -r want; do
+  if logged "$want"; then pass "guards: $want"; else fail "guards: $want"; fi
+done <<EOF
+add_NavigationStarting: handler QueryInterface ok
+add_FrameNavigationStarting: handler QueryInterface ok
+add_NewWindowRequested: handler QueryInterface ok
+controller QueryInterface ICoreWebView2Controller4
+put_AllowExternalDrop 1
+NavigationStarting $game/index.html cancel=0
+NavigationStarting $game/?again cancel=0
+FrameNavigationStarting $game/?again cancel=0
+NavigationStarting file:///C:/users/$win_user/Pictures/photo.png cancel=1
+FrameNavigationStarting file:///C:/users/$win_user/Pictures/photo.png cancel=1
+NavigationStarting http://example.com/ cancel=1
+FrameNavigationStarting http://example.com/ cancel=1
+NavigationStarting http://127.0.0.1:47614/ cancel=1
+NavigationStarting https://127.0.0.1:47613/ cancel=1
+NavigationStarting http://localhost:47613/ cancel=1
+NavigationStarting http://127.0.0.1:47613@example.com/ cancel=1
+NavigationStarting data:text/html,hi cancel=1
+NavigationStarting about:blank cancel=1
+NewWindowRequested http://example.com/ handled=1
+EOF
+expect "guards: the window stays open" "$(windows_named)" 1
+if grep -q '^slot ' "$log"; then fail "guards: no call lands in an unused slot" "$(grep '^slot ' "$log" | head -3)"; else pass "guards: no call lands in an unused slot"; fi
+winctl close >/dev/null
+wait_exit 15
+expect "guards: closed, exit status 0" "$status" 0
+
 # Failures of the runtime: before its environment exists, the runtime message; after, the window
 # goes and the process ends with status 1, without a message.
 while read -r step outcome; do
@@ -356,6 +420,70 @@ controller exit
 webview exit
 settings exit
 EOF
+
+# Moved to a monitor of another scale: the system's suggested rectangle is taken as it is, and the
+# web view covers the new client area.
+rm -f "$log"
+start_exe MH_STANDIN_LOG="$win_log" MH_STANDIN_DPI_CHANGE="144 100 60 1930 1238"
+if wait_for 20 logged "sending WM_DPICHANGED 144"; then
+  wait_for 5 eval '[ "$(winctl info | awk '"'"'/^MoodhurlWindow /{print $2}'"'"')" = outer=100,60,1930x1238 ]'
+  info=$(winctl info)
+  expect "DPI change: the suggested rectangle" "$(awk '/^MoodhurlWindow /{print $2}' <<<"$info")" "outer=100,60,1930x1238"
+  expect "DPI change: web view follows the client area" "$(last_bounds)" \
+    "put_Bounds 0 0 $(awk '/^MoodhurlWindow /{sub("client=", "", $3); sub("x", " ", $3); print $3}' <<<"$info")"
+  expect "DPI change: the window's icons drawn for 144 DPI" "$(grep '^window icon ' "$log")" \
+    "window icon big=48x48 from=moodhurl.exe#1 small=24x24 from=moodhurl.exe#1"
+else
+  fail "DPI change: the suggested rectangle" "the stand-in sent no WM_DPICHANGED"
+fi
+winctl close >/dev/null
+wait_exit 15
+
+# === 144 DPI (150 %): the same window in device-independent pixels =============================
+# Wine reads the screen's DPI from the prefix's LogPixels when its server starts.
+set_dpi() {
+  wineserver -w
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  wineserver -w
+}
+set_dpi 144
+rm -f "$log"
+start_exe MH_STANDIN_LOG="$win_log"
+if wait_for 30 logged "Navigate http://127.0.0.1:47613/index.html"; then
+  info=$(winctl info)
+  expect "144 DPI: client 1920x1200 physical pixels" \
+    "$(awk '/^MoodhurlWindow /{print $3}' <<<"$info")" "client=1920x1200"
+  expect "144 DPI: web view covers it" "$(sed -n '/^Navigate /q;/^put_Bounds /p' "$log" | tail -1)" \
+    "put_Bounds 0 0 1920 1200"
+  expect "144 DPI: the page still sees 1280x800 CSS pixels" \
+    "$(sed -n '/^Navigate /q;/^viewport /p' "$log" | tail -1)" "viewport 1280x800 dpi=144"
+  expect "144 DPI: icons drawn at the larger system sizes" \
+    "$(grep '^icon ' "$log")" "icon big=48x48 from=moodhurl.exe#1 small=24x24 from=moodhurl.exe#1"
+else
+  fail "144 DPI: web view navigated"
+fi
+winctl close >/dev/null
+wait_exit 15
+expect "144 DPI: closed, exit status 0" "$status" 0
+
+# === 192 DPI (200 %): 2560 x 1600 physical pixels do not fit with the frame on the 2560 x 1600
+# screen: the window is reduced to the screen's work area, the web view covers what is left.
+set_dpi 192
+rm -f "$log"
+start_exe MH_STANDIN_LOG="$win_log"
+if wait_for 30 logged "Navigate http://127.0.0.1:47613/index.html"; then
+  info=$(winctl info)
+  expect "192 DPI: the window fits the screen" "$(awk '/^MoodhurlWindow /{print $2}' <<<"$info")" \
+    "outer=0,0,2560x1600"
+  expect "192 DPI: web view covers the client area" \
+    "$(sed -n '/^Navigate /q;/^put_Bounds /p' "$log" | tail -1)" \
+    "put_Bounds 0 0 $(awk '/^MoodhurlWindow /{sub("client=", "", $3); sub("x", " ", $3); print $3}' <<<"$info")"
+else
+  fail "192 DPI: web view navigated"
+fi
+winctl close >/dev/null
+wait_exit 15
+set_dpi 96
 
 unregister_runtime
 rm -rf "$standin_dir"

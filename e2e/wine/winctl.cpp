@@ -6,6 +6,11 @@
 //   winctl size W H | move X Y | maximize | restore | reactivate | close
 //                          on the game's main window; "reactivate" activates another window
 //                          and then the game's window again; "close" is the close box.
+//   winctl step CAPTION    one step through the installer's dialogs whose caption starts with
+//                          CAPTION: a message box is printed ("box", then its text) and
+//                          answered OK; else the wizard's default button (Next, I Agree,
+//                          Install, Finish) is pressed when enabled ("next"), or "busy";
+//                          "none" without a dialog.
 #include <windows.h>
 
 #include <cstdio>
@@ -49,6 +54,62 @@ BOOL CALLBACK print_static_text(HWND child, LPARAM) {
   return TRUE;
 }
 
+struct Dialogs {
+  const wchar_t* caption;
+  HWND box = nullptr;     // a message box
+  HWND wizard = nullptr;  // a dialog holding page dialogs
+};
+
+BOOL CALLBACK find_child_dialog(HWND child, LPARAM found) {
+  wchar_t cls[32] = L"";
+  GetClassNameW(child, cls, 32);
+  if (wcscmp(cls, L"#32770") != 0) return TRUE;
+  *reinterpret_cast<bool*>(found) = true;
+  return FALSE;
+}
+
+BOOL CALLBACK find_dialogs(HWND hwnd, LPARAM lp) {
+  auto* d = reinterpret_cast<Dialogs*>(lp);
+  wchar_t cls[32] = L"", title[128] = L"";
+  GetClassNameW(hwnd, cls, 32);
+  GetWindowTextW(hwnd, title, 128);
+  // The wizard adds the page's name to its caption.
+  if (!IsWindowVisible(hwnd) || wcscmp(cls, L"#32770") != 0 ||
+      wcsncmp(title, d->caption, wcslen(d->caption)) != 0)
+    return TRUE;
+  bool has_page = false;
+  EnumChildWindows(hwnd, &find_child_dialog, reinterpret_cast<LPARAM>(&has_page));
+  (has_page ? d->wizard : d->box) = hwnd;
+  return TRUE;
+}
+
+void press(HWND dialog, int id) {
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+int step(const wchar_t* caption) {
+  Dialogs d{caption};
+  EnumWindows(&find_dialogs, reinterpret_cast<LPARAM>(&d));
+  if (d.box) {
+    std::puts("box");
+    EnumChildWindows(d.box, &print_static_text, 0);
+    press(d.box, IDOK);
+  } else if (d.wizard) {
+    HWND next = GetDlgItem(d.wizard, IDOK);
+    if (next && IsWindowEnabled(next) && IsWindowVisible(next)) {
+      std::puts("next");
+      press(d.wizard, IDOK);
+    } else {
+      std::puts("busy");
+    }
+  } else {
+    std::puts("none");
+  }
+  std::fflush(stdout);
+  return 0;
+}
+
 LRESULT CALLBACK plain_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
@@ -70,6 +131,8 @@ int wmain(int argc, wchar_t** argv) {
     if (box) EnumChildWindows(box, &print_static_text, 0);
     return 0;
   }
+
+  if (wcscmp(cmd, L"step") == 0 && argc == 3) return step(argv[2]);
 
   HWND main = FindWindowW(kMainClass, kCaption);
   if (!main) {

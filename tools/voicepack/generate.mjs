@@ -17,6 +17,11 @@ const outFile = process.argv[2] || join(here, '../../web/vo.js');
 
 /** The cartoon target: a female voice raised and quickened. */
 const CARTOON = ['pitch', '500', 'tempo', '1.25'];
+/** The Desi target: raised, at MBROLA speed 170 with no further tempo (a quarter faster was too fast to follow). */
+const CARTOON_DESI = ['pitch', '500'];
+
+/** The female English commentator's treble lift. */
+const PRESENCE = ['treble', '+3'];
 
 /** Who speaks what: the six commentators and the target. */
 export const SPEAKERS = {
@@ -29,11 +34,15 @@ export const SPEAKERS = {
     f: (t) => ({ engine: 'mbrola', voice: 'in2', text: gurmukhiToDevanagari(t), args: ['-s', '160'] }),
   },
   en: {
-    m: (t) => ({ engine: 'rhvoice', voice: 'alan', text: t, args: [] }),
-    f: (t) => ({ engine: 'rhvoice', voice: 'slt', text: t, args: [] }),
+    // bdl at 90 % of its own rate: at 100 % it runs 29 % faster than the voice before it and its
+    // shortest opening line is over in 1.8 s; at 90 % it keeps pace with clb.
+    m: (t) => ({ engine: 'rhvoice', voice: 'bdl', text: t, args: ['-r', '90'] }),
+    // A gentle treble lift (+3 dB shelf): the best of the settings tried on clb, by a margin
+    // within the recogniser's noise (tools/voicepack/README.md).
+    f: (t) => ({ engine: 'rhvoice', voice: 'clb', text: t, args: [], fx: PRESENCE }),
   },
   target: {
-    desi: (t) => ({ engine: 'mbrola', voice: 'in2', text: TARGET_DESI[t], args: ['-s', '170'], fx: CARTOON }),
+    desi: (t) => ({ engine: 'mbrola', voice: 'in2', text: TARGET_DESI[t], args: ['-s', '170'], fx: CARTOON_DESI }),
     en: (t) => ({ engine: 'rhvoice', voice: 'slt', text: t, args: [], fx: CARTOON }),
   },
 };
@@ -41,7 +50,7 @@ export const SPEAKERS = {
 /** The events of a language's commentary, in table order. */
 export const events = (lang) => Object.keys(COMM[lang]).filter((k) => Array.isArray(COMM[lang][k]));
 
-/** Every clip of the pack: [object, key, synthesis spec], in the order they are written. */
+/** Every clip of the pack: [object, key, synthesis spec, speaker], in the order they are written. */
 export function plan() {
   const jobs = [];
   for (const lang of Object.keys(COMM)) {
@@ -51,8 +60,8 @@ export function plan() {
       if (!native || native.length !== pool.length) throw new Error(`native texts for ${lang}.${ev} do not match the pool`);
       pool.forEach((_, i) => {
         if (/[{}]/.test(native[i])) throw new Error(`placeholder in native text ${lang}.${ev}.${i}`);
-        jobs.push(['vo', `${lang}.${ev}.${i}`, SPEAKERS[lang].m(native[i])]);
-        jobs.push(['vo', `f.${lang}.${ev}.${i}`, SPEAKERS[lang].f(native[i])]);
+        jobs.push(['vo', `${lang}.${ev}.${i}`, SPEAKERS[lang].m(native[i]), `${lang} male`]);
+        jobs.push(['vo', `f.${lang}.${ev}.${i}`, SPEAKERS[lang].f(native[i]), `${lang} female`]);
       });
     }
   }
@@ -63,14 +72,15 @@ export function plan() {
         if (seen.has(text)) continue;
         seen.add(text);
         if (dl === 'desi' && !TARGET_DESI[text]) throw new Error(`no Devanagari spelling for target line "${text}"`);
-        jobs.push(['tvo', text, SPEAKERS.target[dl](text)]);
+        jobs.push(['tvo', text, SPEAKERS.target[dl](text), `target ${dl}`]);
       }
     }
   }
   return jobs;
 }
 
-function synthOne(spec) {
+/** Renders one clip in a worker process (clips render in parallel this way), through the cache. */
+export function synthOne(spec) {
   return new Promise((resolve, reject) => {
     const p = spawn(process.execPath, [join(here, 'synth.mjs'), '--one'], { stdio: ['pipe', 'pipe', 'pipe'] });
     const out = [];

@@ -6,7 +6,8 @@
 set -euo pipefail
 
 pkgs=(espeak-ng mbrola mbrola-in1 mbrola-in2 mbrola-us1 mbrola-us2 mbrola-us3 mbrola-en1
-      rhvoice rhvoice-english libttspico-utils lame sox libsox-fmt-mp3 mpg123)
+      rhvoice rhvoice-english libttspico-utils lame sox libsox-fmt-mp3 mpg123
+      pocketsphinx pocketsphinx-en-us)
 
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,7 +1,7 @@
 // Page start-up, run once when the page script loads: connects the rules to the page, wires the
 // handlers, applies the settings, loads the best scores, starts the 3D module, shows the first
 // scene card and starts the loop.
-import './wire.js';
+import { restored3D } from './wire.js';
 import { S } from './core/state.js';
 import { load } from './core/storage.js';
 import { SC_LIST } from './core/scenes.js';
@@ -43,7 +43,7 @@ S.bestMap = loadBest();
 window.addEventListener('resize', resize);
 
 S.use3D = load('zt_3d') !== '0';
-GL.init();
+GL.init(restored3D);
 label3D();
 
 S.sIdx = 0;

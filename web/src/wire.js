@@ -9,7 +9,8 @@ import { buzz } from './ui/pointer.js';
 import { sfx } from './audio/sfx.js';
 import { comment } from './audio/commentary.js';
 import { speak } from './audio/speech.js';
-import { GL } from './gl/index.js';
+import { S } from './core/state.js';
+import { GL, WARNING } from './gl/index.js';
 
 /** The 3D scene of a newly current scene sc, or none; one warning when it cannot be shown. */
 function scene3D(sc) {
@@ -17,8 +18,13 @@ function scene3D(sc) {
   else {
     GL.set(sc.id);
     const err = GL.err();
-    if (!GL.on && err) console.warn('3D backdrop unavailable, using the 2D backdrop:', err);
+    if (!GL.on && err) console.warn(WARNING, err);
   }
+}
+
+/** A restored WebGL context: the current scene's 3D backdrop is built again, as a scene change does. */
+export function restored3D() {
+  if (S.use3D && S.sc) scene3D(S.sc);
 }
 
 Object.assign(out, {
@@ -39,4 +45,6 @@ Object.assign(out, {
   goal3D: (info) => GL.goal(info),
   scene3D,
   resize3D: () => GL.resize(),
+  aiming3D: (on) => GL.aiming(on),
+  pointer3D: (x, y) => GL.ptr(x, y),
 });

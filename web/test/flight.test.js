@@ -5,7 +5,7 @@ import { SC_LIST, HOLI } from '../src/core/scenes.js';
 import { setScene } from '../src/core/layout.js';
 import { seedRandom } from '../src/core/random.js';
 import { physics, velFrom, fire, aimAngle, previewPath } from '../src/core/flight.js';
-import { pointerDown, pointerMove, pointerUp, pointerCancel } from '../src/ui/pointer.js';
+import { pointerDown, pointerMove, pointerUp, pointerCancel } from '../src/core/flight.js';
 import { readyShown, windLabel } from '../src/draw/aim.js';
 
 const near = (a, b, msg, eps = 1e-9) => assert.ok(Math.abs(a - b) < eps, `${msg}: ${a} != ${b}`);

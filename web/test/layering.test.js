@@ -63,7 +63,8 @@ test('no file under core/ imports a file outside core/', () => {
   assert.ok(files.length > 10, 'the core folder was found');
   const faults = [];
   for (const f of files) {
-    for (const s of leaving(dirname(f), importsOf(readFileSync(f, 'utf8')))) faults.push(`${relative(CORE, f)} → ${s}`);
+    const away = leaving(dirname(f), importsOf(readFileSync(f, 'utf8')));
+    for (const s of away) faults.push(`${relative(CORE, f)} → ${s}`);
   }
   assert.deepEqual(faults, []);
 });

@@ -167,29 +167,76 @@ describe('the clips', () => {
   });
 
   const mpg123 = spawnSync('mpg123', ['--version']).status === 0;
-  test('every clip decodes to about as many samples as its frames hold', { skip: !mpg123 && 'mpg123 is not installed' }, async () => {
+  const noMpg123 = !mpg123 && 'mpg123 is not installed';
+  /** The 16-bit samples mpg123 decodes from a clip. */
+  const decode = (bytes) =>
+    new Promise((resolve, reject) => {
+      const p = spawn('mpg123', ['-q', '-s', '-']);
+      const out = [];
+      let err = '';
+      p.stdout.on('data', (d) => out.push(d));
+      p.stderr.on('data', (d) => (err += d));
+      p.on('error', reject);
+      p.on('close', (code) => {
+        if (code !== 0 || err.trim()) return reject(new Error(err || `exit ${code}`));
+        const raw = Buffer.concat(out);
+        resolve(new Int16Array(raw.buffer.slice(raw.byteOffset, raw.byteOffset + raw.length)));
+      });
+      p.stdin.end(bytes);
+    });
+  /** Runs check(name, bytes, samples) on every clip, a few decoders at a time. */
+  const eachDecoded = async (check) => {
     const jobs = all();
     let next = 0;
-    const decode = (url) =>
-      new Promise((resolve, reject) => {
-        const p = spawn('mpg123', ['-q', '-s', '-']);
-        let n = 0;
-        let err = '';
-        p.stdout.on('data', (d) => (n += d.length));
-        p.stderr.on('data', (d) => (err += d));
-        p.on('error', reject);
-        p.on('close', (code) => (code === 0 && !err.trim() ? resolve(n / 2 / 22050) : reject(new Error(err || `exit ${code}`))));
-        p.stdin.end(clipBytes(url));
-      });
     await Promise.all(
       Array.from({ length: Math.min(8, cpus().length) }, async () => {
         while (next < jobs.length) {
           const [name, url] = jobs[next++];
-          const secs = await decode(url);
-          const want = mp3Info(clipBytes(url)).seconds;
-          assert.ok(Math.abs(secs - want) < 0.08, `${name}: decoded ${secs.toFixed(3)} s, frames hold ${want.toFixed(3)} s`);
+          const bytes = clipBytes(url);
+          check(name, bytes, await decode(bytes));
         }
       }),
     );
+  };
+
+  test('every clip decodes to about as many samples as its frames hold', { skip: noMpg123 }, async () => {
+    await eachDecoded((name, bytes, pcm) => {
+      const secs = pcm.length / 22050;
+      const want = mp3Info(bytes).seconds;
+      assert.ok(Math.abs(secs - want) < 0.08, `${name}: decoded ${secs.toFixed(3)} s, frames hold ${want.toFixed(3)} s`);
+    });
+  });
+
+  // The words' span is in the clip's ID3 tag (TXXX "speech": first and end sample before encoding);
+  // the decoded stream runs lame's encoder delay (576) and the decoder's (529) behind it.
+  const DELAY = 576 + 529;
+  const speechSpan = (bytes) => {
+    const size = (bytes[6] << 21) | (bytes[7] << 14) | (bytes[8] << 7) | bytes[9];
+    const m = /TXXX[\s\S]{6}\x03speech\0(\d+) (\d+)/.exec(bytes.toString('latin1', 10, 10 + size));
+    return m && [+m[1] + DELAY, +m[2] + DELAY];
+  };
+  const peakDb = (pcm, from, to) => {
+    let m = 0;
+    for (let i = from; i < to; i++) m = Math.max(m, Math.abs(pcm[i]));
+    return m ? 20 * Math.log10(m / 32768) : -Infinity;
+  };
+
+  test('no clip starts or ends its words with a hard edge: the first and last 5 ms decode below -60 dBFS', { skip: noMpg123 }, async () => {
+    const w = Math.round(0.005 * 22050);
+    const hard = [];
+    await eachDecoded((name, bytes, pcm) => {
+      const span = speechSpan(bytes);
+      assert.ok(span, `${name}: no speech span in its ID3 tag`);
+      const [s, e] = span;
+      // The span must sit where the pack's layout puts it: 60 ms in, at least 120 ms before the end.
+      assert.equal(s, Math.round(0.06 * 22050) + DELAY, name);
+      assert.ok(e - s > 0.1 * 22050 && e + 0.12 * 22050 <= pcm.length, `${name}: span ${s}-${e} of ${pcm.length}`);
+      const edges = [peakDb(pcm, s, s + w), peakDb(pcm, e - w, e)];
+      if (edges.some((db) => db > -60)) hard.push(`${name}: ${edges.map((db) => db.toFixed(1)).join(' / ')} dBFS`);
+      // Around the span the clip is silent, so the span is truly where the sound is.
+      const outside = Math.max(peakDb(pcm, 0, s - 600), peakDb(pcm, e + 1200, pcm.length));
+      assert.ok(outside < -60, `${name}: ${outside.toFixed(1)} dBFS outside its words`);
+    });
+    assert.deepEqual(hard, []);
   });
 });

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "origin.h"
 #include "platform/window.h"
 
 namespace moodhurl::platform {
@@ -19,6 +20,8 @@ class GtkWebKitWindow final : public Window {
  public:
   GtkWebKitWindow(GtkWidget* window, WebKitWebView* view) : window_(window), view_(view) {
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(view_, "create", G_CALLBACK(on_create), nullptr);
   }
 
   ~GtkWebKitWindow() override {
@@ -55,7 +58,9 @@ class GtkWebKitWindow final : public Window {
     }
   }
 
+  // The first address navigated to fixes the game's origin; the web view never leaves it.
   void navigate(const std::string& url) override {
+    if (origin_.empty()) origin_ = origin_of(url);
     if (view_) webkit_web_view_load_uri(view_, url.c_str());
   }
 
@@ -71,8 +76,34 @@ class GtkWebKitWindow final : public Window {
     if (gtk_main_level() > 0) gtk_main_quit();
   }
 
+  // Navigations stay on the game's origin, whoever starts them: a link, a page script, a file or
+  // address dropped on the window. New windows are never opened.
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self) {
+    switch (type) {
+      case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        if (uri && on_origin(uri, static_cast<GtkWebKitWindow*>(self)->origin_)) return FALSE;
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      default:
+        return FALSE;
+    }
+  }
+
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+    return nullptr;  // no new web view
+  }
+
   GtkWidget* window_;
   WebKitWebView* view_;
+  std::string origin_;  // "scheme://host:port" of the game's page
 };
 
 // Keyboard focus goes into the web view whenever the window becomes active.
@@ -83,6 +114,111 @@ void on_active_changed(GObject* window, GParamSpec*, gpointer view) {
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
                          gpointer) {
   return TRUE;  // no default context menu
+}
+
+// --- Files dropped on the window ----------------------------------------------------------------
+// WebKitGTK gives a page no dropped files (its data transfer of a drop from outside has none), and
+// left to itself opens a dropped file in place of the game. So the window takes every drag itself,
+// before the web view sees it: a drop of files offers the first one to the page, as the drop event
+// the page would have had, when it is a picture (by name and content) of at most kMaxDroppedFile
+// bytes; anything else is refused. The file is read into memory only and nothing is written.
+
+constexpr goffset kMaxDroppedFile = 64 * 1024 * 1024;
+
+GtkTargetList* file_targets() {
+  static GtkTargetList* list = [] {
+    GtkTargetList* l = gtk_target_list_new(nullptr, 0);
+    gtk_target_list_add_uri_targets(l, 0);
+    return l;
+  }();
+  return list;
+}
+
+// Runs in the page: the bytes become a File in a drop event on the window, which the page handles
+// as it handles any dropped file.
+constexpr char kOfferFile[] =
+    "const raw = atob(bytes);"
+    "const data = new Uint8Array(raw.length);"
+    "for (let i = 0; i < raw.length; i++) data[i] = raw.charCodeAt(i);"
+    "const dt = new DataTransfer();"
+    "dt.items.add(new File([data], name, { type }));"
+    "window.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, cancelable: true }));";
+
+void file_loaded(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* view = static_cast<WebKitWebView*>(data);
+  gchar* contents = nullptr;
+  gsize length = 0;
+  if (g_file_load_contents_finish(G_FILE(source), result, &contents, &length, nullptr, nullptr)) {
+    GFileInfo* info = static_cast<GFileInfo*>(g_object_get_data(source, "mh-info"));
+    gchar* mime = g_content_type_get_mime_type(g_file_info_get_content_type(info));
+    gchar* bytes = g_base64_encode(reinterpret_cast<const guchar*>(contents), length);
+    GVariantDict args;
+    g_variant_dict_init(&args, nullptr);
+    g_variant_dict_insert(&args, "bytes", "s", bytes);
+    g_variant_dict_insert(&args, "name", "s", g_file_info_get_display_name(info));
+    g_variant_dict_insert(&args, "type", "s", mime ? mime : "");
+    webkit_web_view_call_async_javascript_function(view, kOfferFile, -1, g_variant_dict_end(&args),
+                                                   nullptr, nullptr, nullptr, nullptr, nullptr);
+    g_free(bytes);
+    g_free(mime);
+    g_free(contents);
+  }
+  g_object_unref(view);
+}
+
+void offer_file(WebKitWebView* view, const gchar* uri) {
+  GFile* file = g_file_new_for_uri(uri);
+  GFileInfo* info = g_file_is_native(file)
+                        ? g_file_query_info(file,
+                                            G_FILE_ATTRIBUTE_STANDARD_TYPE
+                                            "," G_FILE_ATTRIBUTE_STANDARD_SIZE
+                                            "," G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE
+                                            "," G_FILE_ATTRIBUTE_STANDARD_DISPLAY_NAME,
+                                            G_FILE_QUERY_INFO_NONE, nullptr, nullptr)
+                        : nullptr;
+  gchar* mime = info && g_file_info_get_content_type(info)
+                    ? g_content_type_get_mime_type(g_file_info_get_content_type(info))
+                    : nullptr;
+  const bool picture = info && g_file_info_get_file_type(info) == G_FILE_TYPE_REGULAR &&
+                       g_file_info_get_size(info) <= kMaxDroppedFile && mime &&
+                       g_str_has_prefix(mime, "image/");
+  if (picture) {
+    g_object_set_data_full(G_OBJECT(file), "mh-info", g_object_ref(info), g_object_unref);
+    g_file_load_contents_async(file, nullptr, file_loaded, g_object_ref(view));
+  }
+  g_free(mime);
+  if (info) g_object_unref(info);
+  g_object_unref(file);
+}
+
+gboolean on_drag_motion(GtkWidget* view, GdkDragContext* context, gint, gint, guint time,
+                        gpointer) {
+  const bool files = gtk_drag_dest_find_target(view, context, file_targets()) != GDK_NONE;
+  gdk_drag_status(context, files ? GDK_ACTION_COPY : static_cast<GdkDragAction>(0), time);
+  return TRUE;  // the web view never sees the drag
+}
+
+gboolean on_drag_drop(GtkWidget* view, GdkDragContext* context, gint, gint, guint time, gpointer) {
+  const GdkAtom target = gtk_drag_dest_find_target(view, context, file_targets());
+  if (target == GDK_NONE)
+    gtk_drag_finish(context, FALSE, FALSE, time);
+  else
+    gtk_drag_get_data(view, context, target, time);
+  return TRUE;
+}
+
+void on_drag_leave(GtkWidget* view, GdkDragContext*, guint, gpointer) {
+  g_signal_stop_emission_by_name(view, "drag-leave");
+}
+
+void on_drag_data_received(GtkWidget* view, GdkDragContext* context, gint, gint,
+                           GtkSelectionData* data, guint, guint time, gpointer) {
+  g_signal_stop_emission_by_name(view, "drag-data-received");
+  gchar** uris = gtk_selection_data_get_uris(data);
+  const bool got = uris && uris[0];
+  gtk_drag_finish(context, got, FALSE, time);
+  if (got) offer_file(WEBKIT_WEB_VIEW(view), uris[0]);
+  g_strfreev(uris);
 }
 
 }  // namespace
@@ -125,6 +261,10 @@ std::unique_ptr<Window> create_window(const WindowSettings& settings) {
   webkit_settings_set_enable_developer_extras(web, settings.debug);
   webkit_settings_set_media_playback_requires_user_gesture(web, FALSE);
   if (!settings.debug) g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+  g_signal_connect(view, "drag-motion", G_CALLBACK(on_drag_motion), nullptr);
+  g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), nullptr);
+  g_signal_connect(view, "drag-leave", G_CALLBACK(on_drag_leave), nullptr);
+  g_signal_connect(view, "drag-data-received", G_CALLBACK(on_drag_data_received), nullptr);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), settings.title.c_str());

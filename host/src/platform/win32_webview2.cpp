@@ -8,10 +8,12 @@
 #include <objbase.h>
 // clang-format on
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "origin.h"
 #include "platform/win32/webview2_abi.h"
 #include "platform/window.h"
 
@@ -36,6 +38,79 @@ std::wstring widen(const std::string& text) {
 
 // Half of v, rounded down (also for a screen smaller than the window).
 int floor_half(int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
+
+// --- Scale -----------------------------------------------------------------------------------
+// The manifest makes the process per-monitor DPI aware: window sizes are asked for in
+// device-independent pixels (96 per inch) and turned into the monitor's physical pixels here.
+// The per-monitor calls came with Windows 10 1607 and are looked up at run time; without them
+// the window follows the system DPI, and WM_DPICHANGED still tells it of a new monitor's scale.
+
+constexpr UINT kBaseDpi = 96;
+
+struct DpiCalls {
+  UINT(WINAPI* dpi_for_window)(HWND) = nullptr;
+  BOOL(WINAPI* adjust_rect_for_dpi)(RECT*, DWORD, BOOL, DWORD, UINT) = nullptr;
+  int(WINAPI* metric_for_dpi)(int, UINT) = nullptr;
+};
+
+const DpiCalls& dpi_calls() {
+  static const DpiCalls calls = [] {
+    DpiCalls c;
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    if (!user32) return c;
+    c.dpi_for_window = reinterpret_cast<decltype(c.dpi_for_window)>(
+        reinterpret_cast<void (*)()>(GetProcAddress(user32, "GetDpiForWindow")));
+    c.adjust_rect_for_dpi = reinterpret_cast<decltype(c.adjust_rect_for_dpi)>(
+        reinterpret_cast<void (*)()>(GetProcAddress(user32, "AdjustWindowRectExForDpi")));
+    c.metric_for_dpi = reinterpret_cast<decltype(c.metric_for_dpi)>(
+        reinterpret_cast<void (*)()>(GetProcAddress(user32, "GetSystemMetricsForDpi")));
+    return c;
+  }();
+  return calls;
+}
+
+UINT system_dpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<UINT>(dpi) : kBaseDpi;
+}
+
+UINT dpi_of(HWND hwnd) {
+  if (dpi_calls().dpi_for_window) {
+    const UINT dpi = dpi_calls().dpi_for_window(hwnd);
+    if (dpi > 0) return dpi;
+  }
+  return system_dpi();
+}
+
+int to_physical(int dips, UINT dpi) { return MulDiv(dips, static_cast<int>(dpi), kBaseDpi); }
+
+// The outer size, in physical pixels, of a window with the given style whose client area is
+// width x height device-independent pixels at dpi.
+POINT outer_size(int width, int height, DWORD style, UINT dpi) {
+  RECT r = {0, 0, to_physical(width, dpi), to_physical(height, dpi)};
+  if (dpi_calls().adjust_rect_for_dpi)
+    dpi_calls().adjust_rect_for_dpi(&r, style, FALSE, 0, dpi);
+  else
+    AdjustWindowRectEx(&r, style, FALSE, 0);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+// The window's rectangle r, made no larger than the work area of its monitor and moved onto it
+// where it would reach past an edge (a 1280 x 800 window at 150 % on a 1920 x 1080 screen);
+// unchanged where it fits.
+RECT fit_work_area(HWND hwnd, RECT r) {
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof(monitor);
+  if (!GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) return r;
+  const RECT& work = monitor.rcWork;
+  const LONG w = std::min(r.right - r.left, work.right - work.left);
+  const LONG h = std::min(r.bottom - r.top, work.bottom - work.top);
+  const LONG x = std::clamp(r.left, work.left, work.right - w);
+  const LONG y = std::clamp(r.top, work.top, work.bottom - h);
+  return {x, y, x + w, y + h};
+}
 
 // --- Finding the runtime ---------------------------------------------------------------------
 
@@ -85,21 +160,12 @@ wv::CreateEnvironmentFn load_runtime() {
 
 // --- Completion callbacks --------------------------------------------------------------------
 
-// A heap COM object implementing one completed-handler interface: it records the outcome, and
-// the creating code pumps messages until `done`.
-template <class Iface, class Vtbl, class Result, const IID& kIid>
-struct Completion {
-  Iface iface;  // first member: the pointer handed to the runtime is the object's address
-  LONG refs = 1;
-  bool done = false;
-  HRESULT error = E_FAIL;
-  Result* result = nullptr;  // one reference, owned
-
-  Completion() : iface{&kVtbl} {}
-  ~Completion() {
-    if (result) result->vtbl->unknown.Release(result);
-  }
-  static Completion* self(Iface* p) { return reinterpret_cast<Completion*>(p); }
+// IUnknown of a heap COM object that implements the one interface Iface: Self holds `iface` as
+// its first member (the pointer handed to the runtime is the object's address) and `refs`, one
+// reference at birth.
+template <class Self, class Iface, const IID& kIid>
+struct ComObject {
+  static Self* self(Iface* p) { return reinterpret_cast<Self*>(p); }
 
   static HRESULT STDMETHODCALLTYPE query(Iface* p, REFIID iid, void** out) {
     if (!out) return E_POINTER;
@@ -119,6 +185,28 @@ struct Completion {
     if (left == 0) delete self(p);
     return static_cast<ULONG>(left);
   }
+};
+
+// A completed-handler: it records the outcome, and the creating code pumps messages until `done`.
+template <class Iface, class Vtbl, class Result, const IID& kIid>
+struct Completion : ComObject<Completion<Iface, Vtbl, Result, kIid>, Iface, kIid> {
+  using Base = ComObject<Completion, Iface, kIid>;
+  using Base::add_ref;
+  using Base::query;
+  using Base::release;
+  using Base::self;
+
+  Iface iface;
+  LONG refs = 1;
+  bool done = false;
+  HRESULT error = E_FAIL;
+  Result* result = nullptr;  // one reference, owned
+
+  Completion() : iface{&kVtbl} {}
+  ~Completion() {
+    if (result) result->vtbl->unknown.Release(result);
+  }
+
   static HRESULT STDMETHODCALLTYPE invoke(Iface* p, HRESULT error, Result* result) {
     Completion* c = self(p);
     if (c->done) return S_OK;
@@ -147,6 +235,59 @@ using EnvironmentCompletion =
 using ControllerCompletion =
     Completion<wv::ControllerCompletedHandler, wv::ControllerCompletedHandlerVtbl, wv::Controller,
                wv::kIidControllerCompletedHandler>;
+
+// --- Keeping the web view on the game ------------------------------------------------------------
+
+std::string narrow(const wchar_t* text) {
+  if (!text || !*text) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return {};
+  std::string out(static_cast<size_t>(n - 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+// Cancels every navigation, of the page or of a frame, that leaves the game's origin: a link, a
+// page script, a file or address dropped on the window. `origin` belongs to the window, which
+// closes the web view (and with it every call here) before it goes.
+struct NavigationGuard : ComObject<NavigationGuard, wv::NavigationStartingEventHandler,
+                                   wv::kIidNavigationStartingEventHandler> {
+  wv::NavigationStartingEventHandler iface{&kVtbl};
+  LONG refs = 1;
+  const std::string* origin;
+
+  explicit NavigationGuard(const std::string* o) : origin(o) {}
+
+  static HRESULT STDMETHODCALLTYPE invoke(wv::NavigationStartingEventHandler* p, wv::WebView*,
+                                          wv::NavigationStartingEventArgs* args) {
+    if (!args) return S_OK;
+    LPWSTR uri = nullptr;
+    const bool known = SUCCEEDED(args->vtbl->get_Uri(args, &uri)) && uri;
+    const bool stays = known && on_origin(narrow(uri), *self(p)->origin);
+    if (uri) CoTaskMemFree(uri);
+    if (!stays) args->vtbl->put_Cancel(args, TRUE);
+    return S_OK;
+  }
+
+  static constexpr wv::NavigationStartingEventHandlerVtbl kVtbl = {{&query, &add_ref, &release},
+                                                                   &invoke};
+};
+
+// Refuses every new window (window.open, a link to another window): handled, and none is made.
+struct NewWindowGuard : ComObject<NewWindowGuard, wv::NewWindowRequestedEventHandler,
+                                  wv::kIidNewWindowRequestedEventHandler> {
+  wv::NewWindowRequestedEventHandler iface{&kVtbl};
+  LONG refs = 1;
+
+  static HRESULT STDMETHODCALLTYPE invoke(wv::NewWindowRequestedEventHandler*, wv::WebView*,
+                                          wv::NewWindowRequestedEventArgs* args) {
+    if (args) args->vtbl->put_Handled(args, TRUE);
+    return S_OK;
+  }
+
+  static constexpr wv::NewWindowRequestedEventHandlerVtbl kVtbl = {{&query, &add_ref, &release},
+                                                                   &invoke};
+};
 
 // Holds one reference to a completion for as long as the creating code waits on it.
 template <class C>
@@ -188,6 +329,8 @@ class Win32Window final : public Window {
     controller_.reset();
     environment_.reset();
     if (hwnd_) DestroyWindow(hwnd_);
+    for (HICON icon : dpi_icons_)
+      if (icon) DestroyIcon(icon);
   }
 
   bool open_frame();
@@ -196,7 +339,9 @@ class Win32Window final : public Window {
   bool attach_web_view();
 
   void set_size(int width, int height, SizeHint hint) override;
+  // The first address navigated to fixes the game's origin; the web view never leaves it.
   void navigate(const std::string& url) override {
+    if (origin_.empty()) origin_ = origin_of(url);
     if (webview_) webview_->vtbl->Navigate(webview_.get(), widen(url).c_str());
   }
   void run() override {
@@ -214,14 +359,22 @@ class Win32Window final : public Window {
   [[noreturn]] void die();
   void fit_web_view();
   void focus_web_view();
+  void guard_web_view();
+  void set_icons_for_dpi();
 
   WindowSettings settings_;
   HWND hwnd_ = nullptr;
   wv::Ref<wv::Environment> environment_;
   wv::Ref<wv::Controller> controller_;
   wv::Ref<wv::WebView> webview_;
-  POINT min_track_{0, 0};
-  POINT max_track_{0, 0};
+  UINT dpi_ = kBaseDpi;  // of the monitor the window is on
+  // Client sizes in device-independent pixels; 0 x 0: none.
+  SIZE min_client_{0, 0};
+  SIZE max_client_{0, 0};
+  // The window's own big and small icons, drawn for dpi_ after a move to a monitor of another
+  // scale (the class icons are drawn for the system DPI).
+  HICON dpi_icons_[2] = {nullptr, nullptr};
+  std::string origin_;  // "scheme://host:port" of the game's page
 };
 
 bool Win32Window::open_frame() {
@@ -231,23 +384,33 @@ bool Win32Window::open_frame() {
   wc.style = CS_HREDRAW | CS_VREDRAW;
   wc.lpfnWndProc = &Win32Window::window_proc;
   wc.hInstance = instance;
-  wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));  // IDI_APPLICATION
-  wc.hIconSm = wc.hIcon;
+  // The game's icon (resource 1), each drawn at the size asked for rather than stretched.
+  wc.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                           GetSystemMetrics(SM_CXICON),
+                                           GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
+  wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXSMICON),
+                                             GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
   wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   wc.lpszClassName = kWindowClass;
   if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
 
+  // The first outer size is in device-independent pixels, at the primary screen's scale.
+  const UINT start_dpi = system_dpi();
+  const int width = to_physical(settings_.width, start_dpi);
+  const int height = to_physical(settings_.height, start_dpi);
   int x = CW_USEDEFAULT;
   int y = CW_USEDEFAULT;
   if (settings_.centre) {
-    x = floor_half(GetSystemMetrics(SM_CXSCREEN) - settings_.width);
-    y = floor_half(GetSystemMetrics(SM_CYSCREEN) - settings_.height);
+    x = floor_half(GetSystemMetrics(SM_CXSCREEN) - width);
+    y = floor_half(GetSystemMetrics(SM_CYSCREEN) - height);
   }
   const std::wstring title = settings_.title.empty() ? kCaption : widen(settings_.title);
-  hwnd_ = CreateWindowExW(0, kWindowClass, title.c_str(), kStyle, x, y, settings_.width,
-                          settings_.height, nullptr, nullptr, instance, this);
+  hwnd_ = CreateWindowExW(0, kWindowClass, title.c_str(), kStyle, x, y, width, height, nullptr,
+                          nullptr, instance, this);
   if (!hwnd_) return false;
+  dpi_ = dpi_of(hwnd_);
   ShowWindow(hwnd_, SW_SHOWNORMAL);
   UpdateWindow(hwnd_);
   SetForegroundWindow(hwnd_);
@@ -287,10 +450,38 @@ bool Win32Window::attach_web_view() {
   if (FAILED(webview_->vtbl->get_Settings(webview_.get(), prefs.put())) || !prefs) die();
   prefs->vtbl->put_AreDevToolsEnabled(prefs.get(), settings_.debug ? TRUE : FALSE);
   prefs->vtbl->put_AreDefaultContextMenusEnabled(prefs.get(), settings_.debug ? TRUE : FALSE);
+  guard_web_view();
 
   fit_web_view();
   focus_web_view();
   return true;
+}
+
+// The navigation and new-window guards are part of the web view: without them it is not opened.
+// External drops stay allowed, so that a file dropped on the window reaches the page, which takes
+// an image as the photo and ignores anything else; a navigation to the file is cancelled here.
+void Win32Window::guard_web_view() {
+  wv::EventToken token{};
+  auto* navigation = new NavigationGuard(&origin_);
+  const bool page =
+      SUCCEEDED(webview_->vtbl->add_NavigationStarting(webview_.get(), &navigation->iface, &token));
+  const bool frames = SUCCEEDED(
+      webview_->vtbl->add_FrameNavigationStarting(webview_.get(), &navigation->iface, &token));
+  NavigationGuard::release(&navigation->iface);
+  auto* windows = new NewWindowGuard();
+  const bool popups =
+      SUCCEEDED(webview_->vtbl->add_NewWindowRequested(webview_.get(), &windows->iface, &token));
+  NewWindowGuard::release(&windows->iface);
+  if (!page || !frames || !popups) die();
+
+  // Runtimes before the drop switch allow external drops anyway.
+  wv::Controller4* drops = nullptr;
+  if (SUCCEEDED(controller_->vtbl->unknown.QueryInterface(controller_.get(), wv::kIidController4,
+                                                          reinterpret_cast<void**>(&drops))) &&
+      drops) {
+    drops->vtbl->put_AllowExternalDrop(drops, TRUE);
+    drops->vtbl->unknown.Release(drops);
+  }
 }
 
 void Win32Window::die() {
@@ -310,6 +501,27 @@ void Win32Window::focus_web_view() {
     controller_->vtbl->MoveFocus(controller_.get(), wv::kMoveFocusProgrammatic);
 }
 
+void Win32Window::set_icons_for_dpi() {
+  if (!dpi_calls().metric_for_dpi) return;
+  struct Kind {
+    WPARAM which;
+    int cx, cy;
+  };
+  constexpr Kind kKinds[] = {{ICON_BIG, SM_CXICON, SM_CYICON},
+                             {ICON_SMALL, SM_CXSMICON, SM_CYSMICON}};
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  for (int i = 0; i < 2; ++i) {
+    HICON icon = static_cast<HICON>(
+        LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                   dpi_calls().metric_for_dpi(kKinds[i].cx, dpi_),
+                   dpi_calls().metric_for_dpi(kKinds[i].cy, dpi_), LR_DEFAULTCOLOR));
+    if (!icon) continue;
+    SendMessageW(hwnd_, WM_SETICON, kKinds[i].which, reinterpret_cast<LPARAM>(icon));
+    if (dpi_icons_[i]) DestroyIcon(dpi_icons_[i]);
+    dpi_icons_[i] = icon;
+  }
+}
+
 void Win32Window::set_size(int width, int height, SizeHint hint) {
   if (!hwnd_) return;
   DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
@@ -319,23 +531,24 @@ void Win32Window::set_size(int width, int height, SizeHint hint) {
     style |= WS_THICKFRAME | WS_MAXIMIZEBOX;
   SetWindowLongPtrW(hwnd_, GWL_STYLE, static_cast<LONG_PTR>(style));
 
-  // The outer size whose client area is width x height.
-  RECT r = {0, 0, width, height};
-  AdjustWindowRect(&r, style, FALSE);
-  const POINT outer = {r.right - r.left, r.bottom - r.top};
   switch (hint) {
     case SizeHint::Min:
-      min_track_ = outer;
+      min_client_ = {width, height};
       break;
     case SizeHint::Max:
-      max_track_ = outer;
+      max_client_ = {width, height};
       break;
     case SizeHint::None:
-    case SizeHint::Fixed:
-      // Keeps the top-left corner.
-      SetWindowPos(hwnd_, nullptr, 0, 0, outer.x, outer.y,
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    case SizeHint::Fixed: {
+      // Keeps the top-left corner, unless the window would not fit on its monitor.
+      const POINT outer = outer_size(width, height, style, dpi_);
+      RECT place;
+      GetWindowRect(hwnd_, &place);
+      place = fit_work_area(hwnd_, {place.left, place.top, place.left + outer.x, place.top + outer.y});
+      SetWindowPos(hwnd_, nullptr, place.left, place.top, place.right - place.left,
+                   place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
       break;
+    }
   }
 }
 
@@ -368,9 +581,24 @@ LRESULT Win32Window::handle(UINT msg, WPARAM wp, LPARAM lp) {
       return result;
     }
     case WM_GETMINMAXINFO: {
+      // At the scale of the monitor the window is on, also while it moves to another.
       auto* info = reinterpret_cast<MINMAXINFO*>(lp);
-      if (min_track_.x > 0) info->ptMinTrackSize = min_track_;
-      if (max_track_.x > 0) info->ptMaxTrackSize = max_track_;
+      const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+      if (min_client_.cx > 0)
+        info->ptMinTrackSize = outer_size(min_client_.cx, min_client_.cy, style, dpi_);
+      if (max_client_.cx > 0)
+        info->ptMaxTrackSize = outer_size(max_client_.cx, max_client_.cy, style, dpi_);
+      return 0;
+    }
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another scale: the system's suggested place and size keep the
+      // window the same size in device-independent pixels; WM_SIZE then fits the web view.
+      dpi_ = HIWORD(wp);
+      set_icons_for_dpi();
+      const RECT* suggested = reinterpret_cast<const RECT*>(lp);
+      SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
     case WM_DESTROY:

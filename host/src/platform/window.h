@@ -25,6 +25,8 @@ class Window {
   virtual ~Window() = default;  // destroys the web view and its window
   // With SizeHint::None the client area becomes width x height and the window stays resizable.
   virtual void set_size(int width, int height, SizeHint hint) = 0;
+  // The first address navigated to fixes the page's origin (scheme, host and port): from then on
+  // the web view refuses every navigation off it, whoever starts it, and opens no new windows.
   virtual void navigate(const std::string& url) = 0;
   // Runs the message loop until the window has been closed.
   virtual void run() = 0;

@@ -1,7 +1,10 @@
 // The page's one Web Audio context, shared by the sound effects, the crowd swells and the recorded
-// voices. Made on first need and kept for the life of the page. Web views may start it suspended
+// voices. Made when sound is switched on (at start-up too) or on first need, and kept for the life
+// of the page: a web view may take a while to start it. Web views may start it suspended
 // until the player has touched the page, so a suspended context is asked to resume both when it
-// is handed out and on the player's next gesture.
+// is handed out and on the player's next gesture. Sounds are only built on a running context
+// (liveCtx): on a suspended one its clock stands still, and every node made there would wait,
+// alive, to fire all at once when it resumes, or never.
 
 let AC = null;
 let unlockWired = false;
@@ -60,4 +63,13 @@ export function audioCtx() {
   } catch (e) {
     return null;
   }
+}
+
+/**
+ * The shared context only while it is running, else null (a sound then is dropped, not queued).
+ * Asking for it still asks a suspended context to resume.
+ */
+export function liveCtx() {
+  const ac = audioCtx();
+  return ac && ac.state === 'running' ? ac : null;
 }

@@ -1,10 +1,10 @@
 // Synthesised sound effects and the crowd swell, built fresh on the shared audio context for every
 // call: nothing is cached, every noise burst gets a newly filled buffer, and the audio system
-// releases the nodes when their sources end. Any failure is swallowed: the sound is not heard and
-// the game plays on.
+// releases the nodes when their sources end. While the context is not running a sound is dropped
+// before anything is built. Any failure is swallowed: the sound is not heard and the game plays on.
 import { S } from '../core/state.js';
 import { mulberry32 } from '../core/random.js';
-import { audioCtx } from './context.js';
+import { liveCtx } from './context.js';
 import { RECIPES, CROWD, CROWD_SWELL, TONE_FLOOR, TONE_TAIL, burstLevel, swellLevel } from './sfxRecipes.js';
 
 export { CROWD, RECIPES } from './sfxRecipes.js';
@@ -58,7 +58,7 @@ export function sfx(name) {
   const voices = Object.prototype.hasOwnProperty.call(RECIPES, name) ? RECIPES[name] : null;
   if (!voices) return;
   try {
-    const ac = audioCtx();
+    const ac = liveCtx();
     if (!ac) return;
     const t = ac.currentTime;
     const out = ac.createGain();
@@ -77,7 +77,7 @@ export function sfx(name) {
 export function crowd(amount) {
   if (S.muted) return;
   try {
-    const ac = audioCtx();
+    const ac = liveCtx();
     if (!ac) return;
     const { d, f, q, gain } = CROWD_SWELL;
     const buf = noiseBuffer(ac, d, (i, n) => swellLevel(i / n));

@@ -7,7 +7,7 @@
 //     starts, ordinary commentator device speech waits TARGET_HOLD_MS (priority lines do not).
 // A held-back line is dropped, never queued. Every failure is silence.
 import { S } from '../core/state.js';
-import { audioCtx } from './context.js';
+import { audioCtx, liveCtx } from './context.js';
 
 export { audioCtx } from './context.js';
 
@@ -106,8 +106,11 @@ export function decodeClip(key, url, cb) {
   return true;
 }
 
-// Starts buf through a gain straight to the output; returns the source and its planned end.
-function startClip(ac, buf, gain) {
+// Starts buf through a gain straight to the output; returns the source and its planned end, or
+// null (nothing built) when the context is not running by now.
+function startClip(buf, gain) {
+  const ac = liveCtx();
+  if (!ac) return null;
   const src = ac.createBufferSource();
   const g = ac.createGain();
   src.buffer = buf;
@@ -126,8 +129,10 @@ function stopClip(src) {
   }
 }
 
-function startComm(ac, buf) {
-  const { src, end } = startClip(ac, buf, VO_GAIN);
+function startComm(buf) {
+  const clip = startClip(buf, VO_GAIN);
+  if (!clip) return;
+  const { src, end } = clip;
   V.voSrc = src;
   V.voEnd = end;
   V.lastCommSpoke = pageNow();
@@ -136,20 +141,21 @@ function startComm(ac, buf) {
 /**
  * Plays the commentator clip `key` of the pack. An ordinary line is skipped (silent) while another
  * commentator clip plays; a priority line stops that clip and plays. True when handled (playing,
- * starting, or skipped); false without the clip or audio, or when the clip is not base64.
+ * starting, or skipped); false without the clip, without a running audio context (the line is
+ * dropped), or when the clip is not base64.
  */
 export function playVO(key, prio) {
   try {
     const vo = pack('MH_VO');
     if (!own(vo, key)) return false;
-    const ac = audioCtx();
+    const ac = liveCtx();
     if (!ac) return false;
     if (V.voEnd > ac.currentTime) {
       if (!prio) return true;
       stopClip(V.voSrc);
     }
     if (voCache.has(key)) {
-      startComm(ac, voCache.get(key));
+      startComm(voCache.get(key));
       return true;
     }
     const bytes = urlBytes(vo[key]);
@@ -157,7 +163,7 @@ export function playVO(key, prio) {
     decodeBytes(ac, bytes, (buf) => {
       voCache.set(key, buf);
       try {
-        startComm(ac, buf);
+        startComm(buf);
       } catch (e) {
         /* not heard */
       }
@@ -170,19 +176,21 @@ export function playVO(key, prio) {
 
 /**
  * Plays the target's clip for `text` (a key of MH_TVO). Dropped while a commentator clip plays; a
- * newer target clip cuts the older. True when handled; false without audio or when the clip is
- * not base64.
+ * newer target clip cuts the older. True when handled; false without a running audio context
+ * (the line is dropped) or when the clip is not base64.
  */
 export function playTVO(text) {
   try {
-    const ac = audioCtx();
+    const ac = liveCtx();
     if (!ac) return false;
     if (V.voEnd > ac.currentTime) return true;
     if (V.tvoEnd > ac.currentTime) stopClip(V.tvoSrc);
     const tvo = pack('MH_TVO');
     return decodeClip(TARGET_PREFIX + text, own(tvo, text) ? tvo[text] : null, (buf) => {
       try {
-        const { src, end } = startClip(ac, buf, TVO_GAIN);
+        const clip = startClip(buf, TVO_GAIN);
+        if (!clip) return;
+        const { src, end } = clip;
         V.tvoSrc = src;
         V.tvoEnd = end;
         V.lastTargetSpoke = pageNow();
@@ -195,12 +203,22 @@ export function playTVO(text) {
   }
 }
 
+// The device's speech synthesis, or null without one; a getter that throws counts as none.
 function synth() {
   try {
     return typeof window !== 'undefined' && window.speechSynthesis ? window.speechSynthesis : null;
   } catch (e) {
     return null;
   }
+}
+
+/** Whether the device can speak. */
+export const hasSpeech = () => synth() !== null;
+
+/** Asks the device for its voices once, which starts the platform loading its list. */
+export function warmVoices() {
+  const ss = synth();
+  if (ss) voices(ss);
 }
 
 function voices(ss) {

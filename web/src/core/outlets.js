@@ -38,4 +38,8 @@ export const out = {
   scene3D(sc) {},
   /** The play field took a new size. */
   resize3D() {},
+  /** The player started (true) or ended (false) a drag. */
+  aiming3D(on) {},
+  /** The pointer is at (x, y) on the play field, aiming or not. */
+  pointer3D(x, y) {},
 };

@@ -54,8 +54,43 @@ function probeWebGL() {
   return name;
 }
 
-/** Renderer and camera; nothing (and no error) without three.js. */
-export function init() {
+export const WARNING = '3D backdrop unavailable, using the 2D backdrop:';
+
+// Set while the backdrop canvas's WebGL context is lost: nothing can be drawn until it is back.
+let lostErr = null;
+
+/**
+ * A lost context (a driver reset, a GPU switch, memory reclaimed by the system) stops 3D at once,
+ * as a failed frame does, with one warning if a backdrop was showing; until it is back, `set`
+ * fails with the same error. Its default is prevented so that the browser may restore it; when it
+ * does, `rebuild` builds the current scene again.
+ */
+function watchContext(canvas, rebuild) {
+  if (!canvas || !canvas.addEventListener) return;
+  canvas.addEventListener('webglcontextlost', (e) => {
+    e.preventDefault();
+    lostErr = new Error('WebGL context lost');
+    const wasOn = E.on;
+    E.on = false;
+    E.lastErr = lostErr;
+    // Its buffers and programs went with the context: the scene is let go, not disposed (which
+    // would hand the restored context objects that are not its own).
+    E.scene = null;
+    E.cur = null;
+    show(false);
+    if (wasOn) console.warn(WARNING, lostErr);
+  });
+  canvas.addEventListener('webglcontextrestored', () => {
+    lostErr = null;
+    if (E.ok) rebuild();
+  });
+}
+
+/**
+ * Renderer and camera; nothing (and no error) without three.js. `rebuild` is called when a lost
+ * WebGL context comes back.
+ */
+export function init(rebuild = () => {}) {
   if (typeof document !== 'undefined' && !E.glc) E.glc = document.getElementById('gl');
   if (typeof THREE === 'undefined') return;
   try {
@@ -72,6 +107,8 @@ export function init() {
       E.cam = new THREE.PerspectiveCamera(E.baseFov, w / h, 0.5, 1200);
     });
     E.ok = true;
+    // After the renderer's own listeners, so it has its context back before a scene is rebuilt.
+    watchContext(E.glc, rebuild);
   } catch (e) {
     E.ok = false;
     E.lastErr = e;
@@ -109,6 +146,7 @@ export function set(id, build) {
     E.cur = null;
     E.on = false;
     if (!build) throw new Error('no 3d scene for ' + id);
+    if (lostErr) throw lostErr;
     E.cur = ownDraws(build);
     E.on = true;
   } catch (e) {

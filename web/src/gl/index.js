@@ -6,6 +6,9 @@ import * as eng from './engine.js';
 import { archery, rocks, snow } from './outdoor.js';
 import { darts, football, knives } from './indoor.js';
 
+/** The one console warning when a 3D backdrop cannot be shown, followed by the error. */
+export { WARNING } from './engine.js';
+
 /** Builders by scene id; the festive scenes have none. */
 export const B = { archery, darts, football, snow, rocks, knives };
 
@@ -14,6 +17,7 @@ export const GL = {
   get on() {
     return E.on;
   },
+  /** Renderer and camera; `rebuild` is called when a lost WebGL context comes back. */
   init: eng.init,
   resize: eng.resize,
   /** Replaces the scene by scene `id`'s; true when 3D is now live. */

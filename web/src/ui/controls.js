@@ -24,7 +24,8 @@ import {
 } from '../core/settings.js';
 import { GL } from '../gl/index.js';
 import { comment } from '../audio/commentary.js';
-import { speak } from '../audio/speech.js';
+import { audioCtx } from '../audio/context.js';
+import { hasSpeech, speak, warmVoices } from '../audio/speech.js';
 
 export { wirePhoto } from './photo.js';
 export { buildSceneButtons } from './sceneButtons.js';
@@ -79,8 +80,9 @@ function wireSettings() {
 
 /** Whether the page can give the target a voice: device speech or the recorded target clips. */
 function canVoice() {
+  if (hasSpeech()) return true;
   try {
-    return Boolean(window.speechSynthesis) || (typeof window.MH_TVO === 'object' && window.MH_TVO !== null);
+    return typeof window.MH_TVO === 'object' && window.MH_TVO !== null;
   } catch (e) {
     return false;
   }
@@ -108,12 +110,8 @@ export function applySettings() {
   } else {
     S.voiceOn = PARSE.voiceOn(load(KEYS.voiceOn));
     show('voice', LABEL.voiceOn(S.voiceOn));
-    try {
-      // The platform fills its voice list lazily; asking once starts it loading.
-      if (window.speechSynthesis) window.speechSynthesis.getVoices();
-    } catch (e) {
-      /* no voices then */
-    }
+    // The platform fills its voice list lazily; asking once starts it loading.
+    warmVoices();
   }
 }
 
@@ -122,6 +120,9 @@ export function setMuted(v) {
   S.muted = Boolean(v);
   show('mute', LABEL.muted(S.muted));
   store('muted');
+  // With sound on, the audio context is made now: a web view may take a moment to start it, and
+  // sounds are only built once it runs.
+  if (!S.muted) audioCtx();
 }
 
 /**

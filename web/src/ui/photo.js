@@ -99,8 +99,30 @@ export function removePhoto() {
   setPhoto(null, null);
 }
 
-/** Wires "Upload photo" (the file input behind its label), "Sample portrait" and "Remove photo". */
+/**
+ * Files dropped anywhere on the window: the first one goes where a file chosen through "Upload
+ * photo" goes, so a picture the web view can decode becomes the photo and anything else changes
+ * nothing. The default is always prevented, so the web view never opens what was dropped (a file,
+ * an address, a text) in place of the game.
+ */
+function wireDrop() {
+  window.addEventListener('dragover', (e) => {
+    e.preventDefault();
+    if (e.dataTransfer) e.dataTransfer.dropEffect = 'copy';
+  });
+  window.addEventListener('drop', (e) => {
+    e.preventDefault();
+    const files = e.dataTransfer && e.dataTransfer.files;
+    if (files && files.length) usePhotoFile(files[0]);
+  });
+}
+
+/**
+ * Wires "Upload photo" (the file input behind its label), "Sample portrait", "Remove photo" and
+ * files dropped on the window.
+ */
 export function wirePhoto() {
+  wireDrop();
   const file = $('file');
   const sample = $('sample');
   const clear = $('clearPhoto');

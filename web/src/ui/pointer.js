@@ -1,8 +1,8 @@
-// Aiming input: pointer drags on the play field, the device's tilt for the 3D camera, and the
-// curl slider; and the device's vibration, the one thing felt in the hand.
+// Aiming input: the play field's pointer events (their rules are in core/flight.js), the device's
+// tilt for the 3D camera and the curl slider; and the device's vibration, felt in the hand.
 import { S } from '../core/state.js';
 import { $ } from '../core/util.js';
-import { velFrom, fire } from '../core/flight.js';
+import { pointerDown, pointerMove, pointerUp, pointerCancel } from '../core/flight.js';
 import { GL } from '../gl/index.js';
 
 /** Vibrates the device for ms milliseconds where it can; failures are ignored. */
@@ -12,39 +12,6 @@ export function buzz(ms) {
   } catch (e) {
     /* no vibration here */
   }
-}
-
-/** A press during a round starts aiming at the pointer; outside a round it does nothing. */
-export function pointerDown(x, y) {
-  if (!S.running || !S.sc) return false;
-  S.aim = { x, y };
-  GL.aiming(true);
-  GL.ptr(x, y);
-  return true;
-}
-
-/** Every move steers the 3D camera; while aiming the aim point follows. */
-export function pointerMove(x, y) {
-  GL.ptr(x, y);
-  if (S.aim) {
-    S.aim.x = x;
-    S.aim.y = y;
-  }
-}
-
-/** A release ends the drag and throws toward the release point if the round still runs. */
-export function pointerUp(x, y) {
-  GL.aiming(false);
-  if (!S.aim) return;
-  const v = velFrom(x, y);
-  S.aim = null;
-  if (S.running) fire(v);
-}
-
-/** A cancelled drag ends without a throw. */
-export function pointerCancel() {
-  S.aim = null;
-  GL.aiming(false);
 }
 
 /** Registers the play field's pointer handlers, the tilt handler and the curl slider; once. */

@@ -22,6 +22,15 @@ struct WebView;
 struct Settings;
 struct EnvironmentCompletedHandler;
 struct ControllerCompletedHandler;
+struct NavigationStartingEventArgs;
+struct NavigationStartingEventHandler;
+struct NewWindowRequestedEventArgs;
+struct NewWindowRequestedEventHandler;
+
+// EventRegistrationToken
+struct EventToken {
+  __int64 value;
+};
 
 // IUnknown's three slots, typed for the interface that starts with them.
 template <class Self>
@@ -79,12 +88,54 @@ struct Controller {
   const ControllerVtbl* vtbl;
 };
 
-// ICoreWebView2 (only its first slots are reached)
+// ICoreWebView2 (up to add_NewWindowRequested)
 struct WebViewVtbl {
   UnknownSlots<WebView> unknown;
   HRESULT(STDMETHODCALLTYPE* get_Settings)(WebView*, Settings** result);
   Slot get_Source;
   HRESULT(STDMETHODCALLTYPE* Navigate)(WebView*, LPCWSTR uri);
+  Slot NavigateToString;
+  HRESULT(STDMETHODCALLTYPE* add_NavigationStarting)
+  (WebView*, NavigationStartingEventHandler* handler, EventToken* token);
+  Slot remove_NavigationStarting;
+  Slot add_ContentLoading;
+  Slot remove_ContentLoading;
+  Slot add_SourceChanged;
+  Slot remove_SourceChanged;
+  Slot add_HistoryChanged;
+  Slot remove_HistoryChanged;
+  Slot add_NavigationCompleted;
+  Slot remove_NavigationCompleted;
+  HRESULT(STDMETHODCALLTYPE* add_FrameNavigationStarting)
+  (WebView*, NavigationStartingEventHandler* handler, EventToken* token);
+  Slot remove_FrameNavigationStarting;
+  Slot add_FrameNavigationCompleted;
+  Slot remove_FrameNavigationCompleted;
+  Slot add_ScriptDialogOpening;
+  Slot remove_ScriptDialogOpening;
+  Slot add_PermissionRequested;
+  Slot remove_PermissionRequested;
+  Slot add_ProcessFailed;
+  Slot remove_ProcessFailed;
+  Slot AddScriptToExecuteOnDocumentCreated;
+  Slot RemoveScriptToExecuteOnDocumentCreated;
+  Slot ExecuteScript;
+  Slot CapturePreview;
+  Slot Reload;
+  Slot PostWebMessageAsJson;
+  Slot PostWebMessageAsString;
+  Slot add_WebMessageReceived;
+  Slot remove_WebMessageReceived;
+  Slot CallDevToolsProtocolMethod;
+  Slot get_BrowserProcessId;
+  Slot get_CanGoBack;
+  Slot get_CanGoForward;
+  Slot GoBack;
+  Slot GoForward;
+  Slot GetDevToolsProtocolEventReceiver;
+  Slot Stop;
+  HRESULT(STDMETHODCALLTYPE* add_NewWindowRequested)
+  (WebView*, NewWindowRequestedEventHandler* handler, EventToken* token);
 };
 struct WebView {
   const WebViewVtbl* vtbl;
@@ -110,23 +161,111 @@ struct Settings {
   const SettingsVtbl* vtbl;
 };
 
-// The two completion callbacks the host implements.
-// ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler
-struct EnvironmentCompletedHandlerVtbl {
-  UnknownSlots<EnvironmentCompletedHandler> unknown;
-  HRESULT(STDMETHODCALLTYPE* Invoke)
-  (EnvironmentCompletedHandler*, HRESULT error_code, Environment* result);
+// ICoreWebView2Controller4: the slots of ICoreWebView2Controller, 2 and 3, then the external-drop
+// switch.
+struct Controller4;
+struct Controller4Vtbl {
+  UnknownSlots<Controller4> unknown;
+  Slot get_IsVisible;
+  Slot put_IsVisible;
+  Slot get_Bounds;
+  Slot put_Bounds;
+  Slot get_ZoomFactor;
+  Slot put_ZoomFactor;
+  Slot add_ZoomFactorChanged;
+  Slot remove_ZoomFactorChanged;
+  Slot SetBoundsAndZoomFactor;
+  Slot MoveFocus;
+  Slot add_MoveFocusRequested;
+  Slot remove_MoveFocusRequested;
+  Slot add_GotFocus;
+  Slot remove_GotFocus;
+  Slot add_LostFocus;
+  Slot remove_LostFocus;
+  Slot add_AcceleratorKeyPressed;
+  Slot remove_AcceleratorKeyPressed;
+  Slot get_ParentWindow;
+  Slot put_ParentWindow;
+  Slot NotifyParentWindowPositionChanged;
+  Slot Close;
+  Slot get_CoreWebView2;
+  // ICoreWebView2Controller2
+  Slot get_DefaultBackgroundColor;
+  Slot put_DefaultBackgroundColor;
+  // ICoreWebView2Controller3
+  Slot get_RasterizationScale;
+  Slot put_RasterizationScale;
+  Slot get_ShouldDetectMonitorScaleChanges;
+  Slot put_ShouldDetectMonitorScaleChanges;
+  Slot add_RasterizationScaleChanged;
+  Slot remove_RasterizationScaleChanged;
+  Slot get_BoundsMode;
+  Slot put_BoundsMode;
+  // ICoreWebView2Controller4
+  Slot get_AllowExternalDrop;
+  HRESULT(STDMETHODCALLTYPE* put_AllowExternalDrop)(Controller4*, BOOL allow);
 };
+struct Controller4 {
+  const Controller4Vtbl* vtbl;
+};
+
+// ICoreWebView2NavigationStartingEventArgs
+struct NavigationStartingEventArgsVtbl {
+  UnknownSlots<NavigationStartingEventArgs> unknown;
+  HRESULT(STDMETHODCALLTYPE* get_Uri)(NavigationStartingEventArgs*, LPWSTR* uri);  // CoTaskMem
+  Slot get_IsUserInitiated;
+  Slot get_IsRedirected;
+  Slot get_RequestHeaders;
+  Slot get_Cancel;
+  HRESULT(STDMETHODCALLTYPE* put_Cancel)(NavigationStartingEventArgs*, BOOL cancel);
+};
+struct NavigationStartingEventArgs {
+  const NavigationStartingEventArgsVtbl* vtbl;
+};
+
+// ICoreWebView2NewWindowRequestedEventArgs
+struct NewWindowRequestedEventArgsVtbl {
+  UnknownSlots<NewWindowRequestedEventArgs> unknown;
+  Slot get_Uri;
+  Slot put_NewWindow;
+  Slot get_NewWindow;
+  HRESULT(STDMETHODCALLTYPE* put_Handled)(NewWindowRequestedEventArgs*, BOOL handled);
+};
+struct NewWindowRequestedEventArgs {
+  const NewWindowRequestedEventArgsVtbl* vtbl;
+};
+
+// The handlers the host implements: IUnknown, then Invoke(self, Args...).
+template <class Self, class... Args>
+struct InvokeVtbl {
+  UnknownSlots<Self> unknown;
+  HRESULT(STDMETHODCALLTYPE* Invoke)(Self*, Args...);
+};
+
+// ICoreWebView2NavigationStartingEventHandler (for the page and its frames alike):
+// Invoke(sender, args)
+using NavigationStartingEventHandlerVtbl =
+    InvokeVtbl<NavigationStartingEventHandler, WebView*, NavigationStartingEventArgs*>;
+struct NavigationStartingEventHandler {
+  const NavigationStartingEventHandlerVtbl* vtbl;
+};
+
+// ICoreWebView2NewWindowRequestedEventHandler: Invoke(sender, args)
+using NewWindowRequestedEventHandlerVtbl =
+    InvokeVtbl<NewWindowRequestedEventHandler, WebView*, NewWindowRequestedEventArgs*>;
+struct NewWindowRequestedEventHandler {
+  const NewWindowRequestedEventHandlerVtbl* vtbl;
+};
+
+// ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler: Invoke(error code, result)
+using EnvironmentCompletedHandlerVtbl =
+    InvokeVtbl<EnvironmentCompletedHandler, HRESULT, Environment*>;
 struct EnvironmentCompletedHandler {
   const EnvironmentCompletedHandlerVtbl* vtbl;
 };
 
-// ICoreWebView2CreateCoreWebView2ControllerCompletedHandler
-struct ControllerCompletedHandlerVtbl {
-  UnknownSlots<ControllerCompletedHandler> unknown;
-  HRESULT(STDMETHODCALLTYPE* Invoke)
-  (ControllerCompletedHandler*, HRESULT error_code, Controller* result);
-};
+// ICoreWebView2CreateCoreWebView2ControllerCompletedHandler: Invoke(error code, result)
+using ControllerCompletedHandlerVtbl = InvokeVtbl<ControllerCompletedHandler, HRESULT, Controller*>;
 struct ControllerCompletedHandler {
   const ControllerCompletedHandlerVtbl* vtbl;
 };
@@ -137,6 +276,15 @@ constexpr IID kIidEnvironmentCompletedHandler = {
 // {6C4819F3-C9B7-4260-8127-C9F5BDE7F68C}
 constexpr IID kIidControllerCompletedHandler = {
     0x6C4819F3, 0xC9B7, 0x4260, {0x81, 0x27, 0xC9, 0xF5, 0xBD, 0xE7, 0xF6, 0x8C}};
+// {9ADBE429-F36D-432B-9DDC-F8881FBD76E3}
+constexpr IID kIidNavigationStartingEventHandler = {
+    0x9ADBE429, 0xF36D, 0x432B, {0x9D, 0xDC, 0xF8, 0x88, 0x1F, 0xBD, 0x76, 0xE3}};
+// {D4C185FE-C81C-4989-97AF-2D3FA7AB5651}
+constexpr IID kIidNewWindowRequestedEventHandler = {
+    0xD4C185FE, 0xC81C, 0x4989, {0x97, 0xAF, 0x2D, 0x3F, 0xA7, 0xAB, 0x56, 0x51}};
+// {97D418D5-A426-4E49-A151-E1A10F327D9E}
+constexpr IID kIidController4 = {
+    0x97D418D5, 0xA426, 0x4E49, {0xA1, 0x51, 0xE1, 0xA1, 0x0F, 0x32, 0x7D, 0x9E}};
 
 // The environment entry point of the runtime's EmbeddedBrowserWebView.dll, called as a loader
 // calls it once it has found the runtime: (TRUE, runtime kind, user data folder, options or
@@ -167,6 +315,17 @@ static_assert(MH_SLOT(ControllerVtbl, Close) == 24);
 static_assert(MH_SLOT(ControllerVtbl, get_CoreWebView2) == 25);
 static_assert(MH_SLOT(WebViewVtbl, get_Settings) == 3);
 static_assert(MH_SLOT(WebViewVtbl, Navigate) == 5);
+static_assert(MH_SLOT(WebViewVtbl, add_NavigationStarting) == 7);
+static_assert(MH_SLOT(WebViewVtbl, add_FrameNavigationStarting) == 17);
+static_assert(MH_SLOT(WebViewVtbl, add_NewWindowRequested) == 44);
+static_assert(MH_SLOT(Controller4Vtbl, get_CoreWebView2) ==
+              MH_SLOT(ControllerVtbl, get_CoreWebView2));
+static_assert(MH_SLOT(Controller4Vtbl, put_AllowExternalDrop) == 37);
+static_assert(MH_SLOT(NavigationStartingEventArgsVtbl, get_Uri) == 3);
+static_assert(MH_SLOT(NavigationStartingEventArgsVtbl, put_Cancel) == 8);
+static_assert(MH_SLOT(NewWindowRequestedEventArgsVtbl, put_Handled) == 6);
+static_assert(MH_SLOT(NavigationStartingEventHandlerVtbl, Invoke) == 3);
+static_assert(MH_SLOT(NewWindowRequestedEventHandlerVtbl, Invoke) == 3);
 static_assert(MH_SLOT(SettingsVtbl, put_AreDevToolsEnabled) == 12);
 static_assert(MH_SLOT(SettingsVtbl, put_AreDefaultContextMenusEnabled) == 14);
 static_assert(MH_SLOT(EnvironmentCompletedHandlerVtbl, Invoke) == 3);
