@@ -95,6 +95,7 @@ test-window:
 	e2e/host/try.sh e2e/host/face.sh $(BUILD)
 	e2e/host/gl.sh $(BUILD)
 	e2e/host/drop.sh $(BUILD)
+	e2e/host/first-frame.sh $(BUILD)
 
 test-wine:
 	e2e/wine/run.sh $(BUILD) $(BUILD_WIN)

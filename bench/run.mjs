@@ -9,6 +9,7 @@ import { cpus, release, tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { benchHttp, benchResponseTime, benchSize, benchStartup, benchVoiceStartup } from './host/run.mjs';
+import { benchWindow } from './host/window.mjs';
 import { buildVoiceTree } from './lib/voice_tree.mjs';
 import { ratio, summary } from './lib/stats.mjs';
 
@@ -21,6 +22,8 @@ const plan = {
   voiceRuns: quick ? 2 : 5,
   httpRounds: quick ? 1 : 5,
   httpSeconds: quick ? 1 : 2,
+  windowRuns: quick ? 1 : 3,
+  windowSecs: quick ? 5 : 10,
 };
 const log = (s) => console.log(s);
 const started = Date.now();
@@ -137,6 +140,32 @@ for (const { file: f, encoding, ours, nginx } of Object.values(http.results)) {
 }
 if (!http.voPresent) notes.push('vo.js is not in the built tree yet: the throughput and latency rows for vo.js serve three.min.js (a large script file like it) in its place.');
 
+// --- the real window's own frames -----------------------------------------------------------------
+log(`# host: the real window's frames through the page's probe (${plan.windowRuns} sessions of each kind)`);
+const win = (await benchWindow({ builds: [buildDir], runs: plan.windowRuns + 1, secs: plan.windowSecs,
+  firstFrameBin: join(buildDir, 'bench/first-frame') }))[buildDir];
+{
+  const sum = (list, f) => summary(list.map(f).filter(Number.isFinite));
+  for (const [kind, list] of [['2D', win.d2], ['3D', win.d3]]) {
+    for (const where of ['card', 'round']) {
+      const frames = list.map((s) => s[where]);
+      const target = kind === '2D' ? 1000 / 60 : 25;
+      const g = sum(frames, (s) => s.gap);
+      row('Host', `Real window, ${kind} ${where === 'card' ? 'scene card' : 'round'}: frame interval, median (p95 ${spread(sum(frames, (s) => s.gapP95), ms1)})` +
+        (kind === '3D' ? `, at pixel ratio ${frames.map((s) => s.scale).join(' / ')}` : ''),
+      spread(g, ms1), 'target', ms1(target), g ? `${num(g.median / target)}×` : 'n/a');
+      const sc = sum(frames, (s) => s.script);
+      row('Host', `Real window, ${kind} ${where === 'card' ? 'scene card' : 'round'}: frame script time, median (p95 ${spread(sum(frames, (s) => s.scriptP95), ms1)})`,
+        spread(sc, ms1), 'target', ms1(4), sc ? `${num(sc.median / 4)}×` : 'n/a');
+    }
+    const idle = sum(list, (s) => 100 * s.idleCores);
+    row('Host', `Real window, ${kind} scene card untouched: CPU share of the whole process tree`,
+      spread(idle, (v) => `${v.toFixed(1)} %`), 'target', '10 % of one core', idle ? `${num(idle.median / 10)}×` : 'n/a');
+  }
+  const tripped = win.d3.filter((s) => s.round.lightModeTripped).length;
+  row('Host', 'Real window, 3D round: light mode tripped', `${tripped} of ${win.d3.length} sessions`, 'target', 'never', tripped ? 'missed' : 'met');
+}
+
 // --- page ----------------------------------------------------------------------------------------
 let page = null;
 if (existsSync(join(root, 'e2e/lib/index.js')) && existsSync(join(root, 'bench/page/run.mjs'))) {
@@ -192,5 +221,5 @@ ${notes.length ? '## Notes on this run\n\n' + notes.map((n) => `- ${n}`).join('\
 ${method}`;
 writeFileSync(join(root, 'BENCHMARKS.md'), md);
 mkdirSync(join(buildDir, 'bench'), { recursive: true });
-writeFileSync(join(buildDir, 'bench', 'results.json'), JSON.stringify({ plan, start, voStart, size, single, http, page, notes }, null, 2));
+writeFileSync(join(buildDir, 'bench', 'results.json'), JSON.stringify({ plan, start, voStart, size, single, http, win, page, notes }, null, 2));
 log('written: BENCHMARKS.md and ' + join(buildDir, 'bench', 'results.json'));

@@ -14,7 +14,7 @@ const SETTLE_FRAMES = 90;
 const SHOT_T = 10_000;
 
 const BIG = { width: 1280, height: 800 };
-const MID = { width: 800, height: 500 }; // still wide enough for antialiasing
+const MID = { width: 800, height: 500 };
 const SMALL = { width: 640, height: 400 };
 
 // One browser for the whole file; every test starts from a fresh load of the page. The tests that
@@ -118,7 +118,10 @@ describe('every scene builds, draws and reacts to hits', () => {
 describe('reference images of the backdrops', () => {
   // With the page's own 3D drawing off, the scene is built and stepped through fixed timestamps in
   // one task, then the backdrop canvas alone is read back in the task that drew it: nothing else
-  // the page does (its frames while loading, the 2D play field, the controls) plays a part.
+  // the page does (its frames while loading, the 2D play field, the controls) plays a part. The
+  // drawing buffer is held at one pixel ratio (a controller with that single step, its start
+  // measurement taken as done): at 1 for the scenes' look, and at the lowest step, where a
+  // machine without a graphics card draws them, for how the soft fog and glows hold up there.
   let full;
   before(async () => {
     full = await open();
@@ -126,26 +129,31 @@ describe('reference images of the backdrops', () => {
   after(async () => {
     await full?.close();
   });
-  for (const id of IDS) {
-    test(id, async () => {
-      const page = await fresh(MID, false, full);
-      await pickScene(page, id);
-      await full.frames(3);
-      const url = await page.evaluate(
-        ([n, t0]) => {
-          const { GL, E, seedFx } = window.MH_PROBE.GL;
-          window.MH_PROBE.S.wind = 0.6;
-          seedFx(0x5eed); // the backdrops' stream from a known place, whatever the page drew so far
-          GL.set(window.MH_PROBE.S.sc.id);
-          for (let k = 0; k < n; k++) GL.render(1000 / 60, t0 + (k * 1000) / 60);
-          return E.glc.toDataURL('image/png');
-        },
-        [SETTLE_FRAMES, SHOT_T],
-      );
-      assert.equal((await stats(page)).err, null);
-      const png = Buffer.from(url.slice(url.indexOf(',') + 1), 'base64');
-      matchReference(png, `gl-${id}`, { maxDiffRatio: 0.01 });
-    });
+  for (const [ratio, suffix] of [[1, ''], [0.35, '-floor']]) {
+    for (const id of IDS) {
+      test(`${id} at pixel ratio ${ratio}`, async () => {
+        const page = await fresh(MID, false, full);
+        await pickScene(page, id);
+        await full.frames(3);
+        const url = await page.evaluate(
+          ([n, t0, r]) => {
+            const { GL, E, seedFx } = window.MH_PROBE.GL;
+            Object.assign(E.dyn, { steps: [r], i: 0, bar: [0] });
+            E.probe.done = true;
+            GL.resize();
+            window.MH_PROBE.S.wind = 0.6;
+            seedFx(0x5eed); // the backdrops' stream from a known place, whatever the page drew so far
+            GL.set(window.MH_PROBE.S.sc.id);
+            for (let k = 0; k < n; k++) GL.render(1000 / 60, t0 + (k * 1000) / 60);
+            return E.glc.toDataURL('image/png');
+          },
+          [SETTLE_FRAMES, SHOT_T, ratio],
+        );
+        assert.equal((await stats(page)).err, null);
+        const png = Buffer.from(url.slice(url.indexOf(',') + 1), 'base64');
+        matchReference(png, `gl-${id}${suffix}`, { maxDiffRatio: 0.01 });
+      });
+    }
   }
 });
 

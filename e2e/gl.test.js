@@ -19,14 +19,16 @@ after(async () => {
 });
 
 // Animation frames that the test hands out itself, each `ms` after the one before, so that every
-// step is exactly one run of the frame loop at a chosen frame time.
+// step is exactly one run of the frame loop at a chosen frame time; unless `still`, a pointer moves
+// over the page before each frame, as a player's would (the resting card's tests need both).
 function manualFrames() {
   const q = [];
   window.requestAnimationFrame = (cb) => q.push(cb);
   let now = 1000;
-  window.stepFrames = (n, ms) => {
+  window.stepFrames = (n, ms, still) => {
     for (let i = 0; i < n; i++) {
       now += ms;
+      if (!still) window.dispatchEvent(new Event('pointermove'));
       for (const cb of q.splice(0, q.length)) cb(now);
     }
   };
@@ -35,15 +37,16 @@ function manualFrames() {
 /**
  * A browser on the game with the probe, the 3D setting at its default and hand-stepped frames:
  * `b.step(n, ms = 1000 / 60)`. `init` scripts run before any page script, `route` blocks or
- * rewrites requests; `b.warnings` collects console warnings as they come. These tests read state,
- * not pixels: without a deviceScaleFactor of its own the page draws at half resolution (lowRes).
+ * rewrites requests; `b.warnings` collects console warnings as they come. `lowRes`: the page draws
+ * at half resolution, for the tests that read only state (not the drawing buffer's size, nor how
+ * fast the first renders are).
  */
-async function open({ init = [], route, viewport, deviceScaleFactor } = {}) {
+async function open({ init = [], route, viewport, deviceScaleFactor, lowRes = false } = {}) {
   const b = await launch({
     seed: 5,
     webgl: true, args: GL_ARGS,
     ...(viewport ? { viewport } : {}),
-    ...(deviceScaleFactor ? { deviceScaleFactor } : { lowRes: true }),
+    ...(deviceScaleFactor ? { deviceScaleFactor } : { lowRes }),
   });
   b.warnings = [];
   b.context.on('console', (m) => {
@@ -53,10 +56,10 @@ async function open({ init = [], route, viewport, deviceScaleFactor } = {}) {
     window.MH_PROBE = {};
   });
   await b.context.addInitScript(manualFrames);
-  for (const s of init) await b.context.addInitScript(s);
+  for (const s of init) await (Array.isArray(s) ? b.context.addInitScript(s[0], s[1]) : b.context.addInitScript(s));
   if (route) await b.context.route(route.url, route.handler);
   await b.goto(server.url);
-  b.step = (n, ms = 1000 / 60) => b.page.evaluate(([k, t]) => window.stepFrames(k, t), [n, ms]);
+  b.step = (n, ms = 1000 / 60, still = false) => b.page.evaluate(([k, t, q]) => window.stepFrames(k, t, q), [n, ms, still]);
   await b.step(3);
   return b;
 }
@@ -112,7 +115,7 @@ async function look(b, step = () => b.step(1)) {
 describe('fallbacks to the 2D backdrop', () => {
   test('without three.js the game runs on 2D backdrops and says nothing', async () => {
     const route = { url: '**/three.min.js', handler: (r) => r.fulfill({ status: 404, body: '' }) };
-    await withGame({ route }, async (b, page) => {
+    await withGame({ lowRes: true, route }, async (b, page) => {
       assert.equal(await page.evaluate(() => typeof window.THREE), 'undefined');
       for (const id of ['archery', 'holi', 'snow']) {
         await pickScene(page, id);
@@ -139,7 +142,7 @@ describe('fallbacks to the 2D backdrop', () => {
         return /webgl/i.test(kind) ? null : get.call(this, kind, ...rest);
       };
     };
-    await withGame({ init: [refuse] }, async (b, page) => {
+    await withGame({ lowRes: true, init: [refuse] }, async (b, page) => {
       assert.equal(b.warnings.length, 1, 'the first scene at start-up');
       assert.ok(b.warnings[0].startsWith(WARNING), b.warnings[0]);
       for (const [id, total] of [['darts', 2], ['holi', 2], ['tomato', 2], ['knives', 3]]) {
@@ -157,7 +160,7 @@ describe('fallbacks to the 2D backdrop', () => {
   });
 
   test('a builder that throws: warning, 2D backdrop, and the other scenes still build', async () => {
-    await withGame({}, async (b, page) => {
+    await withGame({ lowRes: true }, async (b, page) => {
       await page.evaluate(() => {
         window.MH_PROBE.GL.B.darts = () => {
           throw new Error('darts fell over');
@@ -187,7 +190,7 @@ describe('fallbacks to the 2D backdrop', () => {
   });
 
   test('a frame that throws: 2D in that very frame, silent, and the scene builds again later', async () => {
-    await withGame({}, async (b, page) => {
+    await withGame({ lowRes: true }, async (b, page) => {
       assert.equal((await look(b)).bg2D, 0);
       await page.evaluate(() => {
         const { E } = window.MH_PROBE.GL;
@@ -211,7 +214,7 @@ describe('fallbacks to the 2D backdrop', () => {
   });
 
   test('a hit reaction that throws is recorded and the scene keeps running', async () => {
-    await withGame({}, async (b, page) => {
+    await withGame({ lowRes: true }, async (b, page) => {
       const got = await page.evaluate(() => {
         const { GL, E } = window.MH_PROBE.GL;
         E.cur.hit = () => {
@@ -229,7 +232,7 @@ describe('fallbacks to the 2D backdrop', () => {
 
 describe('graphics memory over scene switches', () => {
   test('fifty switches after the first visits add no geometry, texture or program', async () => {
-    await withGame({}, async (b, page) => {
+    await withGame({ lowRes: true }, async (b, page) => {
       const visit = async (id) => {
         await pickScene(page, id);
         await b.step(2);
@@ -261,7 +264,7 @@ describe('graphics memory over scene switches', () => {
   });
 
   test('a scene that comes back gets the very textures of its first visit', async () => {
-    await withGame({}, async (b, page) => {
+    await withGame({ lowRes: true }, async (b, page) => {
       const maps = () =>
         page.evaluate(() => {
           const { E, B } = window.MH_PROBE.GL;
@@ -286,7 +289,7 @@ describe('graphics memory over scene switches', () => {
 
 describe('texture cache', () => {
   test('all scenes together use every cached texture, and the board keeps its slogans apart', async () => {
-    await withGame({}, async (b, page) => {
+    await withGame({ lowRes: true }, async (b, page) => {
       for (const id of SPORT) {
         await pickScene(page, id);
         await b.step(1);
@@ -336,7 +339,7 @@ describe('camera rig', () => {
 
   test('pointer parallax and aim zoom glide as promised, scaled down on the football pitch', async () => {
     // A small window keeps software rendering quick; the rig does not depend on the size.
-    await withGame({ viewport: { width: 800, height: 500 } }, async (b, page) => {
+    await withGame({ lowRes: true, viewport: { width: 800, height: 500 } }, async (b, page) => {
       const dtf = 1000 / 60 / 16.67;
       const glide = (rate, n) => 1 - Math.pow(1 - rate * dtf, n); // share of a gap covered in n frames
       const ptr = (fx, fy) => page.evaluate(([x, y]) => {
@@ -376,7 +379,7 @@ describe('camera rig', () => {
   });
 
   test('hits set the envelopes with the shake capped at 1.4, whether or not 3D is live', async () => {
-    await withGame({}, async (b, page) => {
+    await withGame({ lowRes: true }, async (b, page) => {
       const ev = (s, scene) =>
         page.evaluate(
           ([str, sc]) => {
@@ -396,7 +399,7 @@ describe('camera rig', () => {
   });
 
   test('device tilt: 45 degrees front to back is neutral, 30 degrees sideways is full parallax', async () => {
-    await withGame({}, async (b, page) => {
+    await withGame({ lowRes: true }, async (b, page) => {
       const P = (gx, by) =>
         page.evaluate(([g, t]) => {
           const { GL, E } = window.MH_PROBE.GL;
@@ -432,50 +435,97 @@ describe('camera rig', () => {
     });
   });
 
-  test('antialiasing: asked for in wide windows on a graphics card, never on a CPU rasteriser', async () => {
-    // A browser that names a graphics card, or hides the name (as WebKit does), gets the
-    // multisampled buffer; the real name here is SwiftShader's.
-    const naming = (name) => [
-      (n) => {
-        for (const P of [WebGLRenderingContext.prototype, WebGL2RenderingContext.prototype]) {
-          const get = P.getParameter;
-          P.getParameter = function (p) {
-            return p === 0x9246 && n !== null ? n : get.call(this, p);
+  test('antialiasing and the start resolution follow the measured first renders, not the renderer\'s name', async () => {
+    // SwiftShader here costs far more than a frame's budget at full resolution, whatever name the
+    // page is shown: a graphics card's, or none (as WebKit hides it). So no multisampling, and the
+    // backdrop starts below its top resolution.
+    const naming = (n) => {
+      for (const P of [WebGLRenderingContext.prototype, WebGL2RenderingContext.prototype]) {
+        const get = P.getParameter;
+        P.getParameter = function (p) {
+          return p === 0x9246 && n !== null ? n : get.call(this, p);
+        };
+        if (n === '') {
+          const ext = P.getExtension;
+          P.getExtension = function (x) {
+            return x === 'WEBGL_debug_renderer_info' ? null : ext.call(this, x);
           };
-          if (n === '') {
-            const ext = P.getExtension;
-            P.getExtension = function (x) {
-              return x === 'WEBGL_debug_renderer_info' ? null : ext.call(this, x);
-            };
-          }
         }
-      },
-      name,
-    ];
-    for (const [what, name, viewport, want] of [
-      ['SwiftShader as it is, 1280 wide', null, { width: 1280, height: 800 }, false],
-      ['a graphics card, 1280 wide', 'ANGLE (NVIDIA, NVIDIA GeForce RTX 3060 Direct3D11 vs_5_0 ps_5_0, D3D11)', { width: 1280, height: 800 }, true],
-      ['a hidden name, 1280 wide', '', { width: 1280, height: 800 }, true],
-      ['a graphics card, 700 wide', 'Mesa Intel(R) UHD Graphics 620 (KBL GT2)', { width: 700, height: 800 }, false],
-      ['llvmpipe, 1280 wide', 'llvmpipe (LLVM 15.0.6, 256 bits)', { width: 1280, height: 800 }, false],
-    ]) {
-      const [fn, arg] = naming(name);
-      const b = await launch({ seed: 5, webgl: true, args: GL_ARGS, viewport });
-      try {
-        await b.context.addInitScript(() => {
-          window.MH_PROBE = {};
-        });
-        await b.context.addInitScript(fn, arg);
-        await b.goto(server.url);
-        const got = await b.page.evaluate(() => {
-          const { E } = window.MH_PROBE.GL;
-          return E.ok ? E.R.getContext().getContextAttributes().antialias : 'no renderer';
-        });
-        assert.equal(got, want, what);
-      } finally {
-        await b.close();
       }
+    };
+    for (const [what, name] of [
+      ['SwiftShader as it is', null],
+      ['a graphics card\'s name', 'ANGLE (NVIDIA, NVIDIA GeForce RTX 3060 Direct3D11 vs_5_0 ps_5_0, D3D11)'],
+      ['a hidden name', ''],
+    ]) {
+      await withGame({ init: [[naming, name]] }, async (b, page) => {
+        await b.step(8);
+        const got = await page.evaluate(() => {
+          const { E, GL } = window.MH_PROBE.GL;
+          return { done: E.probe.done, aa: E.R.getContext().getContextAttributes().antialias, ratio: GL.scale(), buf: E.glc.width };
+        });
+        // How far below the top it starts depends on the machine's speed; never at the top here.
+        assert.deepEqual({ done: got.done, aa: got.aa, buf: got.buf }, { done: true, aa: false, buf: Math.round(1280 * got.ratio) }, what);
+        assert.ok(got.ratio < 1, `${what}: starts at ${got.ratio}`);
+      });
     }
+  });
+});
+
+describe('dynamic resolution', () => {
+  /** Puts the controller on its top step, past the start measurement. */
+  const fromTop = (page) =>
+    page.evaluate(() => {
+      const { E, GL } = window.MH_PROBE.GL;
+      E.probe.done = true;
+      E.dyn.i = E.dyn.steps.length - 1;
+      GL.resize();
+    });
+  const read = (page) =>
+    page.evaluate(() => {
+      const { E, GL } = window.MH_PROBE.GL;
+      // The backdrop still draws: the last frame's draw calls.
+      return { ratio: GL.scale(), floor: GL.atFloor(), on: GL.on, calls: E.R.info.render.calls, buf: E.glc.width };
+    });
+
+  test('40 ms frames step the resolution down to the floor while the backdrop keeps drawing', async () => {
+    await withGame({}, async (b, page) => {
+      await fromTop(page);
+      const seen = [];
+      for (let k = 0; k < 40; k++) {
+        await b.step(10, 40);
+        seen.push((await read(page)).ratio);
+      }
+      const steps = [...new Set(seen)];
+      assert.ok(steps.length >= 4, `several steps on the way down: ${steps}`);
+      assert.deepEqual(steps, [...steps].sort((x, y) => y - x), `only down: ${steps}`);
+      const r = await read(page);
+      assert.equal(r.floor, true, `at ${r.ratio}`);
+      assert.equal(r.on, true);
+      assert.equal(r.buf, Math.round(1280 * 0.35));
+      assert.ok(r.calls > 0, 'the last frame drew the scene');
+      const seen2D = await look(b, () => b.step(1, 40));
+      assert.deepEqual([seen2D.on, seen2D.bg2D, seen2D.display], [true, 0, 'block']);
+    });
+  });
+
+  test('fast frames step it back up, one settled step at a time', async () => {
+    await withGame({}, async (b, page) => {
+      await page.evaluate(() => {
+        const { E, GL } = window.MH_PROBE.GL;
+        E.probe.done = true;
+        E.dyn.i = 0;
+        GL.resize();
+      });
+      assert.equal((await read(page)).floor, true);
+      const seen = [];
+      for (let k = 0; k < 12; k++) {
+        await b.step(60);
+        seen.push((await read(page)).ratio);
+      }
+      assert.ok(seen[seen.length - 1] >= 1, `up to ${seen[seen.length - 1]}`);
+      assert.deepEqual(seen, [...seen].sort((x, y) => x - y), `only up: ${seen}`);
+    });
   });
 });
 
@@ -485,7 +535,7 @@ describe('randomness', () => {
     // the wander of each throw's wind) come out the same.
     const seen = {};
     for (const on of [true, false]) {
-      await withGame({ init: on ? [] : [() => localStorage.setItem('zt_3d', '0')] }, async (b, page) => {
+      await withGame({ lowRes: true, init: on ? [] : [() => localStorage.setItem('zt_3d', '0')] }, async (b, page) => {
         assert.equal(await page.evaluate(() => window.MH_PROBE.GL.GL.on), on);
         const winds = [];
         for (const id of ['archery', 'rocks', 'snow', 'archery', 'football', 'archery']) {
@@ -516,25 +566,61 @@ describe('light-mode watch', () => {
       };
     });
 
-  test('sustained 40 ms frames switch 3D off after warm-up and 120 slow frames, and save "0"', async () => {
-    await withGame({}, async (b, page) => {
+  /** Past the start measurement, with the resolution controller on step `i` (-1: the top). */
+  const atStep = (page, i) =>
+    page.evaluate((k) => {
+      const { E, GL } = window.MH_PROBE.GL;
+      E.probe.done = true;
+      E.dyn.i = k < 0 ? E.dyn.steps.length - 1 : k;
+      GL.resize();
+    }, i);
+  const startRound = (page) => page.evaluate(() => document.getElementById('ovBtn').click());
+  const floor = (page) => page.evaluate(() => window.MH_PROBE.GL.GL.atFloor());
+
+  test('in a round, 40 ms frames take the resolution down first; at its lowest, 120 more slow frames switch 3D off and save "0"', async () => {
+    // This used to trip on the card after the warm-up and 120 slow frames; now the lowest
+    // resolution is tried first, and the frames are counted only in a round.
+    await withGame({ lowRes: true }, async (b, page) => {
       await pickScene(page, 'archery'); // the warm-up starts over at a scene change
-      await b.step(210, 40);
+      await atStep(page, -1);
+      await startRound(page);
+      let k = 0;
+      while (!(await floor(page))) {
+        await b.step(1, 40);
+        assert.ok(++k < 400, 'the lowest step reached');
+        assert.equal((await state(page)).on, true, `3D still on at frame ${k}, above the lowest step`);
+      }
+      assert.ok(k > 90, `several settled steps down first (${k} frames)`);
+      await b.step(119, 40);
       assert.deepEqual(await state(page), { use3D: true, on: true, saved: null, label: '3D backdrop: On', popup: false });
-      await b.step(2, 40);
+      await b.step(1, 40);
       assert.deepEqual(await state(page), { use3D: false, on: false, saved: '0', label: '3D backdrop: Off', popup: true });
       const seen = await look(b, () => b.step(1, 40));
       assert.deepEqual([seen.on, seen.bg2D, seen.display], [false, 1, 'none']);
     });
   });
 
-  test('30 ms frames, and slow spells broken by a scene change, never trip it', async () => {
-    await withGame({}, async (b, page) => {
+  test('on the scene card, slow frames never trip it: the backdrop goes on at its lowest resolution', async () => {
+    await withGame({ lowRes: true }, async (b, page) => {
+      await atStep(page, -1);
+      await b.step(1500, 45);
+      assert.equal(await floor(page), true);
+      assert.deepEqual(await state(page), { use3D: true, on: true, saved: null, label: '3D backdrop: On', popup: false });
+      assert.equal((await look(b, () => b.step(1, 45))).bg2D, 0);
+    });
+  });
+
+  test('30 ms frames, and slow spells broken by a scene change, never trip it in a round', async () => {
+    await withGame({ lowRes: true }, async (b, page) => {
+      await atStep(page, 0);
+      await startRound(page);
       await b.step(600, 30);
       assert.equal((await state(page)).on, true);
       // Each spell is 90 warm-up frames plus 110 slow ones, under the 121 that trip the watch.
       for (let k = 0; k < 3; k++) {
         await pickScene(page, k % 2 ? 'archery' : 'rocks');
+        await atStep(page, 0);
+        await startRound(page);
         await b.step(200, 45);
       }
       assert.deepEqual(await state(page), { use3D: true, on: true, saved: null, label: '3D backdrop: On', popup: false });
@@ -619,6 +705,45 @@ describe('a lost WebGL context', () => {
       await b.step(2);
       assert.deepEqual(await look(b), { on: false, err: 'WebGL context lost', display: 'none', bg2D: 1, use3D: false });
       assert.deepEqual(b.unexpectedErrors(['vo.js']), []);
+    });
+  });
+});
+
+describe('the resting card', () => {
+  // What the frame loop drew: three.js's count of rendered frames and the round clock.
+  const drawn = (page) =>
+    page.evaluate(() => ({ frames: window.MH_PROBE.GL.E.R.info.render.frame, left: window.MH_PROBE.S.timeLeft }));
+
+  const restful = () => {
+    delete window.MH_AWAKE;
+  };
+
+  test('with nobody at the card for four seconds the frame keeps its last picture; a pointer wakes it', async () => {
+    await withGame({ init: [restful] }, async (b, page) => {
+      await b.step(60, 1000 / 60, true);
+      const a = await drawn(page);
+      await b.step(200, 1000 / 60, true); // past four seconds without input
+      const c = await drawn(page);
+      assert.ok(c.frames > a.frames, 'still drawing before the rest begins');
+      await b.step(120, 1000 / 60, true);
+      const d = await drawn(page);
+      assert.equal(d.frames, c.frames, 'no frame drawn while resting');
+      await b.step(5); // the pointer moves
+      const e = await drawn(page);
+      assert.equal(e.frames, d.frames + 5, 'every frame drawn again');
+      const seen = await look(b);
+      assert.deepEqual([seen.on, seen.bg2D, seen.display], [true, 0, 'block']);
+    });
+  });
+
+  test('a running round never rests, with or without input', async () => {
+    await withGame({ init: [restful] }, async (b, page) => {
+      await page.evaluate(() => document.getElementById('ovBtn').click());
+      const a = await drawn(page);
+      await b.step(400, 1000 / 60, true);
+      const c = await drawn(page);
+      assert.equal(c.frames, a.frames + 400);
+      assert.ok(a.left - c.left > 6, `the round clock ran (${a.left} -> ${c.left})`);
     });
   });
 });

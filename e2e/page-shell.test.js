@@ -62,14 +62,15 @@ describe('markup as served, before any script runs', () => {
         ui: outline(document.getElementById('ui')),
         comm: outline(document.getElementById('comm')),
         overlay: outline(document.getElementById('overlay')),
-        scriptsAsync: [...document.scripts].some((s) => s.async || s.defer || s.type),
+        scriptsAsync: [...document.scripts].map((s) => s.async || s.defer || Boolean(s.type)),
       };
     });
     assert.deepEqual(got.body, [
       'canvas#gl', 'canvas#c', 'div#ui', 'div#comm', 'button#toggle', 'div#overlay',
       'script[three.min.js]', 'script[vo.js]', 'script[inline]',
     ]);
-    assert.equal(got.scriptsAsync, false, 'the three scripts are plain synchronous scripts');
+    // The first frame does not wait for the voice pack: it loads beside the page script.
+    assert.deepEqual(got.scriptsAsync, [false, true, false], 'only the voice pack loads asynchronously');
     const cell = (v) => `div(div.k,${v})`;
     assert.equal(got.ui, 'div#ui(' +
       'div.top(div.glass.brand(h1,h2#sceneName,p#sceneInfo),div.glass.hud(' + [
@@ -127,6 +128,8 @@ describe('markup as served, before any script runs', () => {
     ['ovScore', 'div', 'big', '', { hidden: '' }],
     ['ovStars', 'div', 'stars', '', { hidden: '' }],
     ['ovBtn', 'button', 'btn primary', 'Begin', {}],
+    ['threeJs', 'script', '', '', { src: 'three.min.js' }],
+    ['voJs', 'script', '', '', { src: 'vo.js', async: '' }],
   ];
 
   test('every element by id: tag, classes, initial content and attributes', async () => {
@@ -376,7 +379,9 @@ describe('style with the page script running', () => {
       ['#comm .live', 'color', 'rgb(255, 214, 218)'],
       ['#comm .live i', 'backgroundColor', 'rgb(255, 59, 74)'],
       ['#comm .live i', 'width', '7px'],
-      ['#comm .live i', 'animation*', 'pulse 0.7s infinite alternate'],
+      // The live dot pulses only while a line shows (an endless animation in a hidden box still
+      // costs a redraw every frame).
+      ['#comm .live i', 'animation*', 'none 0s 1 normal'],
       ['#commTxt', 'fontSize', '15px'],
       ['#commTxt', 'color', 'rgb(255, 255, 255)'],
       // card
@@ -408,7 +413,8 @@ describe('style with the page script running', () => {
       out.low = [a.color, a.animationName, a.animationDuration, a.animationIterationCount, a.animationDirection];
       $('time').classList.remove('low');
       $('comm').classList.add('show');
-      out.show = [cs($('comm')).opacity, cs($('comm')).transform];
+      const dot = cs(document.querySelector('#comm .live i'));
+      out.show = [cs($('comm')).opacity, cs($('comm')).transform, dot.animationName, dot.animationDuration, dot.animationIterationCount, dot.animationDirection];
       $('ui').classList.add('off');
       const t = $('toggle').getBoundingClientRect();
       out.off = [cs($('ui')).display, cs($('comm')).display, cs($('toggle')).display,
@@ -440,7 +446,7 @@ describe('style with the page script running', () => {
     });
     assert.deepEqual(got, {
       low: [EMBER, 'pulse', '0.5s', 'infinite', 'alternate'],
-      show: ['1', 'none'],
+      show: ['1', 'none', 'pulse', '0.7s', 'infinite', 'alternate'],
       off: ['none', 'flex', 'block', 14, 14],
       overlay: 'flex',
       hide: 'none',

@@ -134,6 +134,11 @@ async function prepare(context, release, { seed, clock }) {
   });
 
   if (seed !== undefined) await context.addInitScript(seedMathRandom, seed);
+  // The scene card rests on a still frame after a few seconds without input; tests step their
+  // frames without any, so the page is told to stay awake (the resting card's own test lifts it).
+  await context.addInitScript(() => {
+    window.MH_AWAKE = true;
+  });
   if (clock === true) {
     // Installed, the fake clock would still follow real time until paused, and frames would fire
     // between a test's steps as fast as the machine allows. Paused at its start, it moves only

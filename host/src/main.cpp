@@ -1,5 +1,6 @@
 // Start-up of the host: serve the embedded web folder on loopback, open the window on it,
 // run until the window closes.
+#include <cstdlib>
 #include <string>
 
 #include "asset_server.h"
@@ -43,7 +44,11 @@ int run_host() {
     return 0;
   }
   window->set_size(1280, 800, platform::SizeHint::None);
-  window->navigate("http://" + server.address() + "/index.html");
+  // The benchmark's probe in the page (frame times into local storage) is asked for by address.
+  const char* probe = std::getenv("MOODHURL_PROBE");
+  const bool with_probe = probe != nullptr && *probe != '\0';
+  // (The server answers /index.html by sending the browser to /, without the query.)
+  window->navigate("http://" + server.address() + (with_probe ? "/?probe" : "/index.html"));
   window->run();
   window.reset();
   return 0;

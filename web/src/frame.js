@@ -14,6 +14,8 @@ import { drawFaceFx } from './draw/face.js';
 import { drawBalloons } from './draw/balloons.js';
 import { drawBanner, drawParticles, updatePopups } from './draw/effects.js';
 import { drawVignette } from './draw/vignette.js';
+import { park, resting } from './ui/idle.js';
+import { noteFrame } from './ui/lean.js';
 
 // Opt-in frame meter for the benchmark: per frame, the script time of the whole frame and of its
 // updates (everything but drawing). It only reads the clock; it changes nothing that is drawn.
@@ -22,7 +24,7 @@ let updMs = 0;
 let drawMs = 0; // drawing inside the rules' layer updates, taken off their time
 const METER_CAP = 100000;
 
-/** Starts recording into m.samples ([total ms, update ms] per frame); null stops. */
+/** Starts recording into m.samples ([total ms, update ms, frame time] per frame); null stops. */
 export function setMeter(m) {
   meter = m;
   if (m && !Array.isArray(m.samples)) m.samples = [];
@@ -75,7 +77,9 @@ function render(c, now) {
   if (show3D) {
     GL.render(raw, now);
     t0 = stamp();
-    const tooSlow = watchSlowFrames(raw);
+    // Light mode is the last resort: only in a round, once the backdrop already draws at its
+    // lowest resolution and still misses.
+    const tooSlow = watchSlowFrames(raw, S.running && GL.atFloor());
     charge(t0);
     if (tooSlow) setUse3D(false, true);
     show3D = S.use3D && GL.on;
@@ -115,13 +119,22 @@ function drawLayers(c, show3D) {
 
 /** The animation-frame callback: advances and redraws everything, then asks for the next frame. */
 export function frame(now) {
+  // The resting card keeps its last frame and the clocks stand still with it, until input.
+  if (resting(now)) {
+    S.last = now;
+    park(frame);
+    return;
+  }
   try {
+    const start = performance.now();
     const t0 = stamp();
     updMs = 0;
     const c = advance(now);
     charge(t0);
     render(c, now);
-    if (meter && meter.samples.length < METER_CAP) meter.samples.push([performance.now() - t0, updMs]);
+    const end = performance.now();
+    noteFrame(end - start);
+    if (meter && meter.samples.length < METER_CAP) meter.samples.push([end - t0, updMs, now]);
   } finally {
     // A fault in one frame's work is reported by the browser as usual, but never ends the loop.
     requestAnimationFrame(frame);

@@ -164,4 +164,14 @@ test('light mode: after the 90-frame warm-up, the 121st slow frame in a row swit
   while (S.frameEMA > 34) watchSlowFrames(16);
   assert.equal(S.slowFrames, 0);
   for (let i = 0; i < 60; i++) assert.equal(watchSlowFrames(50), false);
+
+  // Frames that do not count (on the card, or while the backdrop can still draw at a lower
+  // resolution) never trip it, and one of them in a slow spell starts the run again.
+  Object.assign(S, { warm: 0, slowFrames: 0, frameEMA: 16.7 });
+  for (let i = 0; i < 1000; i++) assert.equal(watchSlowFrames(50, false), false);
+  for (let i = 0; i < 100; i++) watchSlowFrames(50);
+  watchSlowFrames(50, false);
+  assert.equal(S.slowFrames, 0);
+  for (let i = 1; i <= 120; i++) assert.equal(watchSlowFrames(50), false, `frame ${i} after the break`);
+  assert.equal(watchSlowFrames(50), true);
 });

@@ -101,13 +101,15 @@ export function advance(now) {
 
 /**
  * Light-mode watch over frames rendered in 3D: true once, after the warm-up, more than 120 frames
- * in a row had a smoothed frame time above 34 ms.
+ * in a row had a smoothed frame time above 34 ms. Only frames that `count` make up the run (the
+ * frame passes false outside a round, or while the backdrop can still lower its resolution); any
+ * other frame ends it, while the smoothed time goes on.
  */
-export function watchSlowFrames(raw) {
+export function watchSlowFrames(raw, count = true) {
   S.warm += 1;
   S.frameEMA += (raw - S.frameEMA) * 0.05;
   if (S.warm <= WARM_FRAMES) return false;
-  S.slowFrames = S.frameEMA > SLOW_EMA ? S.slowFrames + 1 : 0;
+  S.slowFrames = count && S.frameEMA > SLOW_EMA ? S.slowFrames + 1 : 0;
   return S.slowFrames > SLOW_RUN;
 }
 

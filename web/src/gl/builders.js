@@ -35,7 +35,7 @@ export const DEG = Math.PI / 180;
 
 /** The engine's state, one record for the page's life. */
 export const E = {
-  glc: null, // the backdrop canvas
+  glc: typeof document !== 'undefined' ? document.getElementById('gl') : null, // the backdrop canvas
   R: null, // renderer
   cam: null, // the one perspective camera, with the rig fields _b, _l, _par
   scene: null,
@@ -48,6 +48,8 @@ export const E = {
   P: { x: 0, y: 0 }, // parallax target
   tl: { x: 0, y: 0 }, // its smoothed copy
   ev: { hit: 0, shake: 0, aim: false },
+  dyn: null, // the resolution controller (scale.js)
+  probe: null, // the timed first renders: { n, ms, done, cost }
 };
 
 /**

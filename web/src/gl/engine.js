@@ -2,6 +2,7 @@
 // caught and recorded in E.lastErr; the game then draws its 2D backdrop instead.
 import { S } from '../core/state.js';
 import { E, DEG, clamp, randFx } from './builders.js';
+import { feed, firstChoice, makeScale, ratio, restart, stepsFor } from './scale.js';
 
 const show = (v) => {
   if (E.glc) E.glc.style.display = v ? 'block' : 'none';
@@ -24,34 +25,67 @@ function ownDraws(fn) {
   }
 }
 
-// WebGL implementations that rasterise on the CPU: Chromium's and ANGLE's SwiftShader, Mesa's
-// llvmpipe, softpipe and lavapipe, and Windows' WARP ("Microsoft Basic Render Driver").
-const SOFTWARE_GL = /swiftshader|llvmpipe|softpipe|lavapipe|basic render driver|software/i;
-
 /**
- * Whether a WebGL renderer name is a CPU rasteriser. Multisampling there roughly doubles the cost
- * of every frame, which is the difference between a smooth backdrop and the light mode.
- */
-export const softwareRenderer = (name) => SOFTWARE_GL.test(String(name || ''));
-
-/**
- * Asks a scratch canvas for a WebGL context: null when the browser gives none, else the
- * renderer's name ('' when the browser hides it).
+ * Asks a scratch canvas for a WebGL context: false when the browser gives none. The renderer's
+ * name tells nothing about speed (WebKit reports every renderer as the same GPU), so the
+ * backdrop's resolution and multisampling follow measured frame times instead (scale.js).
  */
 function probeWebGL() {
   const c = document.createElement('canvas');
   const gl = c.getContext('webgl2') || c.getContext('webgl') || c.getContext('experimental-webgl');
-  if (!gl) return null;
-  let name = '';
-  try {
-    const d = gl.getExtension('WEBGL_debug_renderer_info');
-    name = String(gl.getParameter(d ? d.UNMASKED_RENDERER_WEBGL : gl.RENDERER) || '');
-  } catch {
-    name = '';
-  }
+  if (!gl) return false;
   const lose = gl.getExtension('WEBGL_lose_context');
   if (lose) lose.loseContext();
-  return name;
+  return true;
+}
+
+const makeRenderer = (canvas, antialias) =>
+  ownDraws(() => new THREE.WebGLRenderer({ canvas, antialias, powerPreference: 'high-performance' }));
+
+// The first renders are timed with a read-back of one pixel, which waits for the drawing to
+// finish: what the machine costs per frame at the starting ratio, before any frame interval
+// exists. The very first render compiles the scene's shaders and is left out; of the others the
+// quickest counts, as a software rasteriser still compiles pipeline variants in its first frames
+// and a read-back also waits for whatever compositing shares the graphics thread.
+const PROBE_FROM = 2;
+const PROBE_TO = 8;
+const px = new Uint8Array(4);
+
+function timedRender(scene, cam) {
+  const gl = E.R.getContext();
+  const t0 = performance.now();
+  E.R.render(scene, cam);
+  gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px);
+  return performance.now() - t0;
+}
+
+/** Applies the controller's ratio to the drawing buffer (the CSS size stays the window's). */
+function applyRatio() {
+  E.R.setPixelRatio(ratio(E.dyn));
+  E.R.setSize(S.W, S.H, false);
+}
+
+/**
+ * The measured first renders fix the starting step; when even the top step with multisampling
+ * fits the budget in a wide window, the renderer is made once more on a fresh canvas with it
+ * (a canvas keeps the context attributes it was first asked with).
+ */
+function decide() {
+  const ms = Math.min(...E.probe.ms);
+  const got = firstChoice(E.dyn, ms, E.R.getPixelRatio());
+  E.probe.done = true;
+  E.probe.cost = ms;
+  if (got.aa && S.W > 700) {
+    const old = E.glc;
+    const c = old.cloneNode(false);
+    old.replaceWith(c);
+    E.R.dispose();
+    E.R.forceContextLoss();
+    E.glc = c;
+    E.R = makeRenderer(c, true);
+    watchContext(c, E.rebuild);
+  }
+  applyRatio();
 }
 
 export const WARNING = '3D backdrop unavailable, using the 2D backdrop:';
@@ -68,6 +102,8 @@ let lostErr = null;
 function watchContext(canvas, rebuild) {
   if (!canvas || !canvas.addEventListener) return;
   canvas.addEventListener('webglcontextlost', (e) => {
+    // A canvas given up for a multisampled one loses its context on purpose.
+    if (canvas !== E.glc) return;
     e.preventDefault();
     lostErr = new Error('WebGL context lost');
     const wasOn = E.on;
@@ -81,6 +117,7 @@ function watchContext(canvas, rebuild) {
     if (wasOn) console.warn(WARNING, lostErr);
   });
   canvas.addEventListener('webglcontextrestored', () => {
+    if (canvas !== E.glc) return;
     lostErr = null;
     if (E.ok) rebuild();
   });
@@ -92,21 +129,22 @@ function watchContext(canvas, rebuild) {
  */
 export function init(rebuild = () => {}) {
   if (typeof document !== 'undefined' && !E.glc) E.glc = document.getElementById('gl');
-  if (typeof THREE === 'undefined') return;
+  if (typeof THREE === 'undefined' || E.R) return;
   try {
     // Asked first so that a browser without WebGL gives one recorded error and no library noise.
-    const renderer = probeWebGL();
-    if (renderer === null) throw new Error('WebGL is not available');
+    if (!probeWebGL()) throw new Error('WebGL is not available');
     const w = window.innerWidth;
     const h = window.innerHeight;
-    // Antialiased in wide windows, except on a CPU rasteriser.
-    const antialias = w > 700 && !softwareRenderer(renderer);
+    // Without multisampling until the first renders have shown that the machine affords it.
+    E.R = makeRenderer(E.glc, false);
+    E.dyn = makeScale(stepsFor(window.devicePixelRatio));
+    E.probe = { n: 0, ms: [], done: false, cost: 0 };
     ownDraws(() => {
-      E.R = new THREE.WebGLRenderer({ canvas: E.glc, antialias, powerPreference: 'high-performance' });
       E.baseFov = fovFor(w, h);
       E.cam = new THREE.PerspectiveCamera(E.baseFov, w / h, 0.5, 1200);
     });
     E.ok = true;
+    E.rebuild = rebuild;
     // After the renderer's own listeners, so it has its context back before a scene is rebuilt.
     watchContext(E.glc, rebuild);
   } catch (e) {
@@ -119,8 +157,14 @@ export function init(rebuild = () => {}) {
 export function resize() {
   if (!E.ok) return;
   E.baseFov = fovFor(S.W, S.H);
-  E.R.setPixelRatio(Math.min(S.DPR, 1.5));
-  E.R.setSize(S.W, S.H, false);
+  // A new device pixel ratio (the window moved to another screen) opens other steps.
+  const steps = stepsFor(S.DPR);
+  if (steps[steps.length - 1] !== E.dyn.steps[E.dyn.steps.length - 1]) {
+    const i = Math.min(E.dyn.i, steps.length - 1);
+    E.dyn = makeScale(steps);
+    E.dyn.i = i;
+  }
+  applyRatio();
   E.cam.aspect = S.W / S.H;
   E.cam.fov = E.baseFov;
   E.cam.updateProjectionMatrix();
@@ -149,6 +193,8 @@ export function set(id, build) {
     if (lostErr) throw lostErr;
     E.cur = ownDraws(build);
     E.on = true;
+    // A new scene's first frames compile its shaders: they are not judged.
+    restart(E.dyn);
   } catch (e) {
     E.on = false;
     E.cur = null;
@@ -173,7 +219,10 @@ export function off() {
   show(false);
 }
 
-/** Steps the rig and the scene and draws one frame; a throw stops 3D from this frame on. */
+/**
+ * Steps the rig and the scene and draws one frame; a throw stops 3D from this frame on. The
+ * frame's interval feeds the resolution control.
+ */
 export function render(raw, t) {
   if (!E.ok || !E.on || !E.cur) return;
   const dtf = raw / 16.67;
@@ -196,10 +245,15 @@ export function render(raw, t) {
     cam.fov += (fov - cam.fov) * 0.1 * dtf;
     cam.updateProjectionMatrix();
     cam.lookAt(cam._l);
+    const pr0 = E.probe;
     ownDraws(() => {
       E.cur.up(t, dtf);
-      E.R.render(E.scene, cam);
+      if (!pr0.done && ++pr0.n >= PROBE_FROM) pr0.ms.push(timedRender(E.scene, cam));
+      else E.R.render(E.scene, cam);
     });
+    if (!pr0.done) {
+      if (pr0.n >= PROBE_TO) decide();
+    } else if (feed(E.dyn, raw)) applyRatio();
   } catch (e) {
     E.on = false;
     E.lastErr = e;

@@ -3,6 +3,7 @@
 import { seedFx } from '../core/random.js';
 import { E, TX } from './builders.js';
 import * as eng from './engine.js';
+import { atFloor, ratio } from './scale.js';
 import { archery, rocks, snow } from './outdoor.js';
 import { darts, football, knives } from './indoor.js';
 
@@ -38,6 +39,10 @@ export const GL = {
   },
   ptr: eng.ptr,
   tilt: eng.tilt,
+  /** The backdrop's drawing-buffer pixel ratio now (0 without a renderer). */
+  scale: () => (E.dyn ? ratio(E.dyn) : 0),
+  /** Whether the backdrop already draws at its lowest resolution (light mode is the next step). */
+  atFloor: () => Boolean(E.dyn) && atFloor(E.dyn),
 };
 
 // Tests that define MH_PROBE before the page loads reach the engine state, the builder table and

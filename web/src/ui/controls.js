@@ -104,10 +104,19 @@ export function applySettings() {
   S.cVoice = PARSE.cVoice(load(KEYS.cVoice));
   show('cvoiceBtn', LABEL.cVoice(S.cVoice));
 
+  offerVoice();
+}
+
+/**
+ * Offers the target voice where the page can speak, else hides its button; run again when the
+ * voice pack arrives after start-up.
+ */
+export function offerVoice() {
   if (!canVoice()) {
     S.voiceOn = false;
     if (el) el.voice.hidden = true;
   } else {
+    if (el) el.voice.hidden = false;
     S.voiceOn = PARSE.voiceOn(load(KEYS.voiceOn));
     show('voice', LABEL.voiceOn(S.voiceOn));
     // The platform fills its voice list lazily; asking once starts it loading.

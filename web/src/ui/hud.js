@@ -66,6 +66,9 @@ export function showOverlay(eyebrow, title, text, scoreVal, btn) {
   el.ovStars.hidden = true;
 }
 
+/** Whether the card is showing. */
+export const cardShown = () => Boolean(el) && !el.overlay.classList.contains('hide');
+
 /** Hides the card. */
 export function hideOverlay() {
   if (el) el.overlay.classList.add('hide');

@@ -1,0 +1,191 @@
+// The real window's own figures, through the page's probe (probe.js, asked for by MOODHURL_PROBE):
+// frame interval and frame script time on the scene card and in a round, with the 3D backdrop
+// and without, the CPU share of the whole process tree on an untouched card, and exec to the first
+// page frame. Each build runs in a private Xvfb with a fresh data folder; a pointer moves over the
+// window while frames are measured, as a player's would (an untouched card rests).
+//   node bench/host/window.mjs [--secs N] [--runs N] [--json out.json] build-dir...
+// (several build directories: measured interleaved, for a before and after on the same machine)
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { processTree, startXvfb, stop } from '../../e2e/robust/proc.mjs';
+import { sleep } from '../lib/stats.mjs';
+
+const CARD_BTN = [640, 463];
+const SET_BTN = [783, 727];
+const GL3D_BTN = [1022, 664];
+
+const x = (display, ...a) => execFileSync('xdotool', a, { env: { ...process.env, DISPLAY: display } }).toString().trim();
+
+function findWindow(display) {
+  for (let k = 0; k < 150; k++) {
+    try {
+      const ids = x(display, 'search', '--onlyvisible', '--name', '^Moodhurl$').split('\n').filter(Boolean);
+      if (ids.length) return ids[0];
+    } catch {
+      /* not yet */
+    }
+    execFileSync('sleep', ['0.2']);
+  }
+  throw new Error('no game window');
+}
+
+/** The page's last summary from WebKit's local storage file, or null. */
+function probe(cfg) {
+  const find = (d) => readdirSync(d, { withFileTypes: true }).flatMap((e) =>
+    e.isDirectory() ? find(join(d, e.name)) : /^http_127\.0\.0\.1_.*\.localstorage$/.test(e.name) ? [join(d, e.name)] : []);
+  let files = [];
+  try {
+    files = find(join(cfg, 'Moodhurl'));
+  } catch {
+    return null;
+  }
+  for (const f of files) {
+    try {
+      const hex = execFileSync('sqlite3', [`file:${f}?mode=ro`, "SELECT hex(value) FROM ItemTable WHERE key = 'mh_probe'"]).toString().trim();
+      if (!hex) continue;
+      return JSON.parse(Buffer.from(hex, 'hex').toString('utf16le'));
+    } catch {
+      /* being written */
+    }
+  }
+  return null;
+}
+
+/** CPU seconds used so far by the tree under pid. */
+function cpuSecs(pid) {
+  let ticks = 0;
+  for (const p of processTree(pid)) {
+    try {
+      const f = readFileSync(`/proc/${p}/stat`, 'utf8');
+      const rest = f.slice(f.lastIndexOf(')') + 2).split(' ');
+      ticks += Number(rest[11]) + Number(rest[12]);
+    } catch {
+      /* gone */
+    }
+  }
+  return ticks / 100;
+}
+
+/** Moves the pointer to and fro over the upper field for `secs` s; the medians of the page's summaries meanwhile. */
+async function measure(display, win, cfg, secs) {
+  const t0 = Date.now();
+  let k = 0;
+  let seen = probe(cfg);
+  const base = seen ? seen.t : 0;
+  const all = [];
+  while (Date.now() - t0 < secs * 1000) {
+    x(display, 'mousemove', '--window', win, String(300 + (k % 2) * 600), String(220 + (k % 3) * 20));
+    k += 1;
+    await sleep(250);
+    const p = probe(cfg);
+    if (p && p.t > (seen ? seen.t : 0) && p.t > base + 2500) all.push(p);
+    seen = p || seen;
+  }
+  const med = (f) => {
+    const v = all.map(f).sort((a, b) => a - b);
+    return v.length ? v[v.length >> 1] : NaN;
+  };
+  return { gap: med((p) => p.gapP50), gapP95: med((p) => p.gapP95), script: med((p) => p.scriptP50), scriptP95: med((p) => p.scriptP95), scale: med((p) => p.scale), gl: all.length ? all[all.length - 1].gl : null, lean: all.length ? all[all.length - 1].lean : null, samples: all.length };
+}
+
+async function session(build, threeD, secs) {
+  const xv = await startXvfb(1600, 1000);
+  const cfg = mkdtempSync(join(tmpdir(), 'mh-window-'));
+  const env = { ...process.env, DISPLAY: xv.display, XDG_CONFIG_HOME: cfg, MOODHURL_PROBE: '1' };
+  const game = spawn(join(build, 'moodhurl'), [], { env, stdio: 'ignore' });
+  const out = {};
+  try {
+    const win = findWindow(xv.display);
+    await sleep(5000);
+    const click = async (p) => {
+      x(xv.display, 'mousemove', '--window', win, '--sync', String(p[0]), String(p[1]), 'click', '1');
+      await sleep(600);
+    };
+    if (!threeD) {
+      await click(SET_BTN);
+      await click(GL3D_BTN);
+      await click(SET_BTN);
+    }
+    out.card = await measure(xv.display, win, cfg, secs);
+    // Untouched: the pointer off the field, nothing pressed.
+    x(xv.display, 'mousemove', '--window', win, '640', '120');
+    await sleep(6000);
+    const c0 = cpuSecs(game.pid);
+    const t0 = Date.now();
+    await sleep(secs * 1000);
+    out.idleCores = (cpuSecs(game.pid) - c0) / ((Date.now() - t0) / 1000);
+    await click(CARD_BTN);
+    out.round = await measure(xv.display, win, cfg, secs);
+    out.round.lightModeTripped = out.round.gl === false && threeD;
+  } finally {
+    await stop(game);
+    await stop(xv.child);
+    rmSync(cfg, { recursive: true, force: true });
+  }
+  return out;
+}
+
+async function firstFrame(build, ff) {
+  const xv = await startXvfb(1600, 1000);
+  const cfg = mkdtempSync(join(tmpdir(), 'mh-ff-'));
+  try {
+    const line = execFileSync(ff, ['--timeout', '30', '--hold', '1', '--', join(build, 'moodhurl')],
+      { env: { ...process.env, DISPLAY: xv.display, XDG_CONFIG_HOME: cfg } }).toString().split('\n')[0];
+    return JSON.parse(line).first_frame_ms;
+  } finally {
+    await stop(xv.child);
+    rmSync(cfg, { recursive: true, force: true });
+  }
+}
+
+/**
+ * Measures each build in `builds` (directories holding `moodhurl`), interleaved: `runs` launches
+ * for exec to first frame, `runs - 1` (at least one) sessions each with the 3D backdrop and without.
+ * Resolves to { [build]: { first: [ms], d3: [session], d2: [session] } }.
+ */
+export async function benchWindow({ builds, runs = 3, secs = 8, firstFrameBin }) {
+  const results = {};
+  for (const b of builds) results[b] = { first: [], d3: [], d2: [] };
+  for (let r = 0; r < runs; r++) {
+    for (const b of builds) results[b].first.push(await firstFrame(b, firstFrameBin));
+  }
+  for (let r = 0; r < Math.max(1, runs - 1); r++) {
+    for (const b of builds) {
+      results[b].d3.push(await session(b, true, secs));
+      results[b].d2.push(await session(b, false, secs));
+    }
+  }
+  return results;
+}
+
+if (process.argv[1] && resolve(process.argv[1]) === resolve(new URL(import.meta.url).pathname)) {
+  const args = process.argv.slice(2);
+  const opt = (name, dflt) => {
+    const i = args.indexOf(`--${name}`);
+    if (i < 0) return dflt;
+    const v = args[i + 1];
+    args.splice(i, 2);
+    return v;
+  };
+  const secs = Number(opt('secs', 8));
+  const runs = Number(opt('runs', 3));
+  const jsonOut = opt('json', null);
+  const builds = args.map((a) => resolve(a));
+  const firstFrameBin = resolve(builds[builds.length - 1], 'bench/first-frame');
+  const results = await benchWindow({ builds, runs, secs, firstFrameBin });
+  const f = (v) => (Number.isFinite(v) ? v.toFixed(1) : '-');
+  for (const b of builds) {
+    const R = results[b];
+    console.log(`\n${b}`);
+    console.log(`  exec to first frame: ${R.first.map((v) => v.toFixed(0)).join(', ')} ms`);
+    for (const [k, list] of [['3D', R.d3], ['2D', R.d2]]) {
+      for (const s of list) {
+        console.log(`  ${k} card: interval ${f(s.card.gap)} / p95 ${f(s.card.gapP95)} ms, script ${f(s.card.script)} / ${f(s.card.scriptP95)} ms, scale ${s.card.scale}, lean ${s.card.lean}; ` +
+          `idle card ${(s.idleCores * 100).toFixed(1)} % of a core; round: interval ${f(s.round.gap)} / p95 ${f(s.round.gapP95)} ms, script ${f(s.round.script)} / ${f(s.round.scriptP95)} ms, scale ${s.round.scale}, 3D ${s.round.gl}`);
+      }
+    }
+  }
+  if (jsonOut) writeFileSync(jsonOut, JSON.stringify(results, null, 1));
+}
