@@ -1,11 +1,11 @@
-# Moodhurl: make run | make test | make bench | make simulate | make windows | make fuzz | make install | make package
+# Moodhurl: make run | make test | make test-full | make bench | make simulate | make windows | make fuzz | make install | make package
 SHELL := /bin/bash
 BUILD ?= build
 BUILD_WIN ?= build-win
 JOBS ?= $(shell nproc)
 
 .PHONY: run test bench bench-page simulate windows windows-installer fuzz build deps-run deps-test deps-package web \
-        install package test-unit test-host test-e2e test-window test-wine test-robust test-install \
+        install package test-full test-unit test-host test-e2e test-window test-wine test-robust test-install \
         voicepack-check clean
 
 run: deps-run build
@@ -64,16 +64,25 @@ simulate:
 test: deps-test build windows windows-installer
 	$(MAKE) test-unit test-host test-e2e test-window test-wine test-robust test-install
 
+# The same checks, with every round of the browser tests played for its whole minute (make test
+# plays one round whole and only the last seconds of the others).
+test-full:
+	MH_FULL_ROUNDS=1 $(MAKE) test
+
 test-unit:
 	node --test web/test/
 
 test-host:
 	ctest --test-dir $(BUILD) --output-on-failure
 
-# Browser test files run three at a time where the machine has the cores for it.
-E2E_JOBS ?= $(shell n=$$(nproc); if [ $$n -ge 8 ]; then echo 3; else echo 1; fi)
+# Browser test files run as many at a time as the cores and memory free when the stage starts
+# allow (e2e/lib/machine.sh; E2E_JOBS=n chooses). Every wait of the tests is scaled by how busy
+# the machine is (MH_SLOW=n chooses the factor); so is the limit of a whole test (5 minutes on an
+# idle machine), and a test file's process ends with its last test, whatever it left open.
+E2E_JOBS ?= $(shell e2e/lib/machine.sh jobs)
 test-e2e:
-	node --test --test-concurrency=$(E2E_JOBS) e2e/
+	slow=$${MH_SLOW:-$$(e2e/lib/machine.sh slow)}; \
+	  MH_SLOW=$$slow node --test --test-force-exit --test-timeout=$$((300000 * slow)) --test-concurrency=$(E2E_JOBS) e2e/
 
 test-window:
 	e2e/host/voice.sh $(BUILD)
@@ -98,9 +107,11 @@ test-wine:
 test-install: package
 	e2e/install/run.sh $(BUILD)
 
-# The path fuzzer for a short while, the load run and the loopback-only listener check.
+# The path fuzzer for a million inputs (about half a minute of one core), the load run of 12000
+# requests and the loopback-only listener check.
+FUZZ_RUNS ?= 1000000
 test-robust: build
-	e2e/robust/run.sh $(BUILD) 30
+	e2e/robust/run.sh $(BUILD) $(FUZZ_RUNS)
 
 # Every benchmark figure with its reference, printed and written into BENCHMARKS.md. The Windows
 # build is tried first for its size; without it that figure reads n/a.

@@ -6,7 +6,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { PNG } from 'pngjs';
-import { launch, startServer } from './lib/index.js';
+import { launch, runRoundFor, startServer, waitUntil } from './lib/index.js';
 
 const BUTTONS = ['commBtn', 'cvoiceBtn', 'langBtn', 'voice', 'mute', 'gl3d', 'setBtn', 'toggle', 'ovBtn'];
 const DEFAULT_LABELS = {
@@ -44,7 +44,7 @@ after(async () => {
  * storage set to `stored` (cleared first).
  */
 async function open({ stored = {}, init = [], viewport, blockPack = false } = {}) {
-  const b = await launch({ seed: 3, clock: true, ...(viewport ? { viewport } : {}) });
+  const b = await launch({ seed: 3, clock: true, lowRes: true, ...(viewport ? { viewport } : {}) });
   await b.context.addInitScript(probe);
   for (const script of init) await b.context.addInitScript(script);
   if (blockPack) await b.context.route('**/vo.js', (r) => r.abort());
@@ -99,10 +99,10 @@ async function playDarts(b) {
   await b.frames(60);
 }
 
-/** Plays a Dart Room round to its end; resolves to the result card's title. */
+/** Plays a Dart Room round to its end (its last seconds: runRoundFor); resolves to the result card. */
 async function playRound(b) {
   await playDarts(b);
-  await b.page.clock.runFor(61_000);
+  await runRoundFor(b.page, 61_000);
   return b.page.evaluate(() => ({
     shown: !document.getElementById('overlay').classList.contains('hide'),
     title: document.getElementById('ovTitle').textContent,
@@ -227,7 +227,7 @@ describe('settings', () => {
     }
   });
 
-  test('storage that throws or is full: defaults, working buttons, a whole round', async () => {
+  test('storage that throws or is full: defaults, working buttons, a round played to its end', async () => {
     const breakages = [
       ['access throws', () => {
         Object.defineProperty(window, 'localStorage', {
@@ -438,17 +438,17 @@ const urlReadable = (page, url) =>
   }, url);
 
 /**
- * Waits (real time, the page's clock is fake) until the photo's source is no longer `src`; image
- * decoding runs outside the page's timers. Resolves to whether it changed within about 3 s.
+ * Waits (real time, the page's clock is fake) until the photo's source is no longer `src`, a frame
+ * at a time; image decoding runs outside the page's timers. Resolves to whether it changed within
+ * the limit (waitUntil).
  */
 async function photoChange(b, src) {
-  for (let i = 0; i < 120; i++) {
+  return waitUntil(async () => {
     const now = await b.page.evaluate(() => (window.MH_PROBE.S.photo ? window.MH_PROBE.S.photo.src : null));
     if (now !== src) return true;
     await b.frames(1);
-    await new Promise((r) => setTimeout(r, 25));
-  }
-  return false;
+    return false;
+  });
 }
 
 describe('photo', () => {

@@ -44,8 +44,9 @@ async function open(seed) {
 // whatever the clock's phase, so every run sees the same number of frames.
 const FRAME = 16;
 const DT = FRAME / 16.67; // frame units of one such frame
+// n such steps in one run of the clock fire the very same frames, with no round trip between.
 async function frames(n) {
-  for (let i = 0; i < n; i++) await page.clock.runFor(FRAME);
+  if (n > 0) await page.clock.runFor(FRAME * n);
 }
 
 async function startIn(short) {

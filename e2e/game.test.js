@@ -2,7 +2,7 @@
 // the round running out, the result card, scene switches and best scores across reloads.
 import { after, before, beforeEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, startServer } from './lib/index.js';
+import { launch, runRoundFor, startServer } from './lib/index.js';
 
 // At 1280 x 800 the Dart Room launches from (640, 736) and its board's centre sits at x = 640,
 // 192 px in radius: a release straight above the launch point sends the dart through the centre.
@@ -14,7 +14,7 @@ let page;
 
 before(async () => {
   server = await startServer();
-  b = await launch({ seed: 7, clock: true });
+  b = await launch({ seed: 7, clock: true, lowRes: true });
   page = b.page;
   // Read-only view of the game state (MH_PROBE.S), for timing a throw to the clock.
   await b.context.addInitScript(() => {
@@ -124,6 +124,8 @@ describe('playing a round in the Dart Room', () => {
     assert.deepEqual(b.unexpectedErrors(['vo.js']), []);
   });
 
+  // The one round of the browser tests played for its whole minute; the others play their last
+  // seconds (runRoundFor).
   test('the round runs out at 60 s and shows the result card', async () => {
     await bullseye(); // about 1 s into the round
     await page.clock.runFor(51_000); // about 8 s left
@@ -165,7 +167,7 @@ describe('playing a round in the Dart Room', () => {
 
   test('a round without a hit gets the last tier line, no stars and no best', async () => {
     await wide();
-    await page.clock.runFor(60_000);
+    await runRoundFor(page, 60_000);
     const c = await card();
     assert.equal(c.title, 'Vadiya session!');
     assert.equal(c.text, 'Koi gal nahi, phir try kar! 0 hit, 1 shot · 0% nishana');
@@ -183,7 +185,7 @@ describe('playing a round in the Dart Room', () => {
     await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 100);
     try {
       const left = await page.evaluate(() => window.MH_PROBE.S.timeLeft);
-      await page.clock.runFor(Math.round(left * 1000) - 200);
+      await runRoundFor(page, Math.round(left * 1000) - 200);
       await throwTo(DART_ORIGIN.x, 400, 0);
       assert.equal((await hud()).hits, '0');
       await b.frames(60);
@@ -254,7 +256,7 @@ describe('best scores across reloads', () => {
     assert.equal((await hud()).best, '0');
     await page.click('#ovBtn');
     await bullseye();
-    await page.clock.runFor(60_000);
+    await runRoundFor(page, 60_000);
     assert.equal((await card()).title, 'Naya record! Balle balle!');
 
     await b.goto(server.url);
@@ -272,7 +274,7 @@ describe('best scores across reloads', () => {
     assert.equal((await hud()).best, '0');
     await page.click('#ovBtn');
     await bullseye();
-    await page.clock.runFor(60_000);
+    await runRoundFor(page, 60_000);
     assert.equal(await page.evaluate(() => localStorage.getItem('zt_best')), '{"darts":50}');
     assert.deepEqual(b.unexpectedErrors(['vo.js']), []);
   });

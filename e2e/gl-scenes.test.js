@@ -17,15 +17,22 @@ const BIG = { width: 1280, height: 800 };
 const MID = { width: 800, height: 500 };
 const SMALL = { width: 640, height: 400 };
 
-// One browser for the whole file; every test starts from a fresh load of the page.
+// One browser for the whole file; every test starts from a fresh load of the page. The tests that
+// read state (draw calls, positions, the camera) draw at half resolution (lowRes), a quarter of
+// the software rendering; the reference images are taken in a context of their own at full
+// resolution.
 let server;
 let b;
-before(async () => {
-  server = await startServer();
-  b = await launch({ seed: 11, clock: true, viewport: BIG, webgl: true, args: GL_ARGS });
-  await b.context.addInitScript(() => {
+async function open(opts = {}) {
+  const br = await launch({ seed: 11, clock: true, viewport: BIG, webgl: true, args: GL_ARGS, ...opts });
+  await br.context.addInitScript(() => {
     window.MH_PROBE = {};
   });
+  return br;
+}
+before(async () => {
+  server = await startServer();
+  b = await open({ lowRes: true });
 });
 after(async () => {
   await b?.close();
@@ -38,13 +45,15 @@ after(async () => {
  * then stands where start-up left it whenever a test builds a scene and steps it frame by frame,
  * and what that scene shows no longer hangs on how many frames the page drew while it loaded.
  */
-async function fresh(viewport = BIG, own3D = true) {
-  await b.page.setViewportSize(viewport);
-  await b.goto(server.url);
-  await b.page.evaluate((v) => localStorage.setItem('zt_3d', v), own3D ? '1' : '0');
-  await b.goto(server.url);
-  await b.frames(3);
-  return b.page;
+async function fresh(viewport = BIG, own3D = true, br = b) {
+  await br.page.setViewportSize(viewport);
+  // The setting is written from the page the last test left (of the same origin), so only the
+  // first test of a context loads the page twice.
+  if (!br.page.url().startsWith(server.url)) await br.goto(server.url);
+  await br.page.evaluate((v) => localStorage.setItem('zt_3d', v), own3D ? '1' : '0');
+  await br.goto(server.url);
+  await br.frames(3);
+  return br.page;
 }
 
 /** Chooses a scene through its button in the scene bar, as the player does. */
@@ -113,12 +122,19 @@ describe('reference images of the backdrops', () => {
   // drawing buffer is held at one pixel ratio (a controller with that single step, its start
   // measurement taken as done): at 1 for the scenes' look, and at the lowest step, where a
   // machine without a graphics card draws them, for how the soft fog and glows hold up there.
+  let full;
+  before(async () => {
+    full = await open();
+  });
+  after(async () => {
+    await full?.close();
+  });
   for (const [ratio, suffix] of [[1, ''], [0.35, '-floor']]) {
     for (const id of IDS) {
       test(`${id} at pixel ratio ${ratio}`, async () => {
-        const page = await fresh(MID, false);
+        const page = await fresh(MID, false, full);
         await pickScene(page, id);
-        await b.frames(3);
+        await full.frames(3);
         const url = await page.evaluate(
           ([n, t0, r]) => {
             const { GL, E, seedFx } = window.MH_PROBE.GL;

@@ -37,14 +37,16 @@ function manualFrames() {
 /**
  * A browser on the game with the probe, the 3D setting at its default and hand-stepped frames:
  * `b.step(n, ms = 1000 / 60)`. `init` scripts run before any page script, `route` blocks or
- * rewrites requests; `b.warnings` collects console warnings as they come.
+ * rewrites requests; `b.warnings` collects console warnings as they come. `lowRes`: the page draws
+ * at half resolution, for the tests that read only state (not the drawing buffer's size, nor how
+ * fast the first renders are).
  */
-async function open({ init = [], route, viewport, deviceScaleFactor } = {}) {
+async function open({ init = [], route, viewport, deviceScaleFactor, lowRes = false } = {}) {
   const b = await launch({
     seed: 5,
     webgl: true, args: GL_ARGS,
     ...(viewport ? { viewport } : {}),
-    ...(deviceScaleFactor ? { deviceScaleFactor } : {}),
+    ...(deviceScaleFactor ? { deviceScaleFactor } : { lowRes }),
   });
   b.warnings = [];
   b.context.on('console', (m) => {
@@ -113,7 +115,7 @@ async function look(b, step = () => b.step(1)) {
 describe('fallbacks to the 2D backdrop', () => {
   test('without three.js the game runs on 2D backdrops and says nothing', async () => {
     const route = { url: '**/three.min.js', handler: (r) => r.fulfill({ status: 404, body: '' }) };
-    await withGame({ route }, async (b, page) => {
+    await withGame({ lowRes: true, route }, async (b, page) => {
       assert.equal(await page.evaluate(() => typeof window.THREE), 'undefined');
       for (const id of ['archery', 'holi', 'snow']) {
         await pickScene(page, id);
@@ -140,7 +142,7 @@ describe('fallbacks to the 2D backdrop', () => {
         return /webgl/i.test(kind) ? null : get.call(this, kind, ...rest);
       };
     };
-    await withGame({ init: [refuse] }, async (b, page) => {
+    await withGame({ lowRes: true, init: [refuse] }, async (b, page) => {
       assert.equal(b.warnings.length, 1, 'the first scene at start-up');
       assert.ok(b.warnings[0].startsWith(WARNING), b.warnings[0]);
       for (const [id, total] of [['darts', 2], ['holi', 2], ['tomato', 2], ['knives', 3]]) {
@@ -158,7 +160,7 @@ describe('fallbacks to the 2D backdrop', () => {
   });
 
   test('a builder that throws: warning, 2D backdrop, and the other scenes still build', async () => {
-    await withGame({}, async (b, page) => {
+    await withGame({ lowRes: true }, async (b, page) => {
       await page.evaluate(() => {
         window.MH_PROBE.GL.B.darts = () => {
           throw new Error('darts fell over');
@@ -188,7 +190,7 @@ describe('fallbacks to the 2D backdrop', () => {
   });
 
   test('a frame that throws: 2D in that very frame, silent, and the scene builds again later', async () => {
-    await withGame({}, async (b, page) => {
+    await withGame({ lowRes: true }, async (b, page) => {
       assert.equal((await look(b)).bg2D, 0);
       await page.evaluate(() => {
         const { E } = window.MH_PROBE.GL;
@@ -212,7 +214,7 @@ describe('fallbacks to the 2D backdrop', () => {
   });
 
   test('a hit reaction that throws is recorded and the scene keeps running', async () => {
-    await withGame({}, async (b, page) => {
+    await withGame({ lowRes: true }, async (b, page) => {
       const got = await page.evaluate(() => {
         const { GL, E } = window.MH_PROBE.GL;
         E.cur.hit = () => {
@@ -230,7 +232,7 @@ describe('fallbacks to the 2D backdrop', () => {
 
 describe('graphics memory over scene switches', () => {
   test('fifty switches after the first visits add no geometry, texture or program', async () => {
-    await withGame({}, async (b, page) => {
+    await withGame({ lowRes: true }, async (b, page) => {
       const visit = async (id) => {
         await pickScene(page, id);
         await b.step(2);
@@ -262,7 +264,7 @@ describe('graphics memory over scene switches', () => {
   });
 
   test('a scene that comes back gets the very textures of its first visit', async () => {
-    await withGame({}, async (b, page) => {
+    await withGame({ lowRes: true }, async (b, page) => {
       const maps = () =>
         page.evaluate(() => {
           const { E, B } = window.MH_PROBE.GL;
@@ -287,7 +289,7 @@ describe('graphics memory over scene switches', () => {
 
 describe('texture cache', () => {
   test('all scenes together use every cached texture, and the board keeps its slogans apart', async () => {
-    await withGame({}, async (b, page) => {
+    await withGame({ lowRes: true }, async (b, page) => {
       for (const id of SPORT) {
         await pickScene(page, id);
         await b.step(1);
@@ -337,7 +339,7 @@ describe('camera rig', () => {
 
   test('pointer parallax and aim zoom glide as promised, scaled down on the football pitch', async () => {
     // A small window keeps software rendering quick; the rig does not depend on the size.
-    await withGame({ viewport: { width: 800, height: 500 } }, async (b, page) => {
+    await withGame({ lowRes: true, viewport: { width: 800, height: 500 } }, async (b, page) => {
       const dtf = 1000 / 60 / 16.67;
       const glide = (rate, n) => 1 - Math.pow(1 - rate * dtf, n); // share of a gap covered in n frames
       const ptr = (fx, fy) => page.evaluate(([x, y]) => {
@@ -377,7 +379,7 @@ describe('camera rig', () => {
   });
 
   test('hits set the envelopes with the shake capped at 1.4, whether or not 3D is live', async () => {
-    await withGame({}, async (b, page) => {
+    await withGame({ lowRes: true }, async (b, page) => {
       const ev = (s, scene) =>
         page.evaluate(
           ([str, sc]) => {
@@ -397,7 +399,7 @@ describe('camera rig', () => {
   });
 
   test('device tilt: 45 degrees front to back is neutral, 30 degrees sideways is full parallax', async () => {
-    await withGame({}, async (b, page) => {
+    await withGame({ lowRes: true }, async (b, page) => {
       const P = (gx, by) =>
         page.evaluate(([g, t]) => {
           const { GL, E } = window.MH_PROBE.GL;
@@ -533,7 +535,7 @@ describe('randomness', () => {
     // the wander of each throw's wind) come out the same.
     const seen = {};
     for (const on of [true, false]) {
-      await withGame({ init: on ? [] : [() => localStorage.setItem('zt_3d', '0')] }, async (b, page) => {
+      await withGame({ lowRes: true, init: on ? [] : [() => localStorage.setItem('zt_3d', '0')] }, async (b, page) => {
         assert.equal(await page.evaluate(() => window.MH_PROBE.GL.GL.on), on);
         const winds = [];
         for (const id of ['archery', 'rocks', 'snow', 'archery', 'football', 'archery']) {
@@ -578,7 +580,7 @@ describe('light-mode watch', () => {
   test('in a round, 40 ms frames take the resolution down first; at its lowest, 120 more slow frames switch 3D off and save "0"', async () => {
     // This used to trip on the card after the warm-up and 120 slow frames; now the lowest
     // resolution is tried first, and the frames are counted only in a round.
-    await withGame({}, async (b, page) => {
+    await withGame({ lowRes: true }, async (b, page) => {
       await pickScene(page, 'archery'); // the warm-up starts over at a scene change
       await atStep(page, -1);
       await startRound(page);
@@ -599,7 +601,7 @@ describe('light-mode watch', () => {
   });
 
   test('on the scene card, slow frames never trip it: the backdrop goes on at its lowest resolution', async () => {
-    await withGame({}, async (b, page) => {
+    await withGame({ lowRes: true }, async (b, page) => {
       await atStep(page, -1);
       await b.step(1500, 45);
       assert.equal(await floor(page), true);
@@ -609,7 +611,7 @@ describe('light-mode watch', () => {
   });
 
   test('30 ms frames, and slow spells broken by a scene change, never trip it in a round', async () => {
-    await withGame({}, async (b, page) => {
+    await withGame({ lowRes: true }, async (b, page) => {
       await atStep(page, 0);
       await startRound(page);
       await b.step(600, 30);

@@ -2,7 +2,7 @@
 // style sheet decides once the page script has started (layers, panels, hooks, narrow windows).
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, matchReference, startServer } from './lib/index.js';
+import { launch, limit, matchReference, startServer } from './lib/index.js';
 
 const WIDE = { width: 1280, height: 800 };
 const NARROW = { width: 700, height: 800 };
@@ -502,7 +502,7 @@ describe('style with the page script running', () => {
     ];
     const got = [];
     for (const [hover, sel, prop] of rows) {
-      await page.hover(hover, { timeout: 2000 });
+      await page.hover(hover, { timeout: limit(2000) });
       got.push(`${hover} ${prop}: ${(await styles([[sel, prop]]))[0]}`);
     }
     await page.mouse.move(640, 400);

@@ -31,7 +31,7 @@ after(async () => {
 // that passed while it was installed; stepping it 16 ms at a time runs exactly one frame per step
 // whatever that phase.
 async function frames(page, n) {
-  for (let i = 0; i < n; i++) await page.clock.runFor(16);
+  if (n > 0) await page.clock.runFor(16 * n); // n steps of 16 ms in one run: the same frames
 }
 
 /** Loads the page afresh, picks scene i, starts a round and runs it for about a second. */

@@ -3,7 +3,7 @@
 // the box's lines, timing and events watched through the page.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, startServer } from './lib/index.js';
+import { launch, runRoundFor, startServer, waitUntil } from './lib/index.js';
 import { audioMark, breakWebAudio, readAudio, recordAudio, soundsOf } from './lib/audio-recorder.js';
 import { COMM } from '../web/src/audio/commLines.js';
 
@@ -55,7 +55,7 @@ after(async () => {
 
 /** A browser with the probe (and the recorder unless `record` is false), storage set to `stored`. */
 async function open({ stored = {}, init = [], record = true } = {}) {
-  const b = await launch({ seed: 11, clock: true });
+  const b = await launch({ seed: 11, clock: true, lowRes: true });
   try {
     await b.context.addInitScript(() => {
       window.MH_PROBE = {};
@@ -216,7 +216,7 @@ describe('sounds of the game', () => {
   test('the last five seconds of a round tock exactly five times', async () => {
     await withGame({ stored: { mh_comm: 'off' } }, async (b) => {
       await startScene(b, 'Darts');
-      await b.page.clock.runFor(52_000);
+      await runRoundFor(b.page, 52_000);
       const left = await b.page.evaluate(() => window.MH_PROBE.S.timeLeft);
       assert.ok(left > 6 && left < 8, `${left} s left`);
       const mark = await audioMark(b.page);
@@ -234,7 +234,7 @@ describe('sounds of the game', () => {
       await throwTo(b, 60, ORIGIN.y); // a miss
       for (const name of Object.keys(RECIPE_ROWS)) await sfx(page, name);
       await page.evaluate(() => window.MH_PROBE.crowd(1));
-      await page.clock.runFor(61_000); // to the end of the round, through the ticks and the chime
+      await runRoundFor(page, 61_000); // to the end of the round, through the ticks and the chime
       const score = await page.evaluate(() => window.MH_PROBE.S.score);
       assert.equal(score, 50);
       const shown = await box(page);
@@ -251,11 +251,10 @@ describe('sounds of the game', () => {
       await new Promise((r) => setTimeout(r, 200)); // its state-change event reaches the page
       await page.mouse.click(640, 300);
       let states;
-      for (let i = 0; i < 40; i++) {
+      await waitUntil(async () => {
         states = await page.evaluate(() => window.MH_AUDIO.contexts());
-        if (states[0] === 'running') break;
-        await new Promise((r) => setTimeout(r, 50));
-      }
+        return states[0] === 'running';
+      }, { every: 50 });
       assert.deepEqual(states, ['running'], 'one context, running again');
     });
   });
@@ -269,7 +268,7 @@ describe('sounds of the game', () => {
         const S = () => page.evaluate(() => ({ score: window.MH_PROBE.S.score, hits: window.MH_PROBE.S.hits, misses: window.MH_PROBE.S.misses }));
         assert.deepEqual(await S(), { score: 50, hits: 1, misses: 1 });
         await page.evaluate(() => window.MH_PROBE.crowd(1));
-        await page.clock.runFor(61_000);
+        await runRoundFor(page, 61_000);
         assert.equal(await page.evaluate(() => document.getElementById('overlay').classList.contains('hide')), false, 'the result card shows');
         assert.ok((await box(page)).txt.endsWith('50 points!'), 'the end line shows');
         assert.deepEqual(b.unexpectedErrors(['vo.js']), []);
@@ -346,7 +345,7 @@ describe('a stalled audio device', () => {
       await page.evaluate(() => window.MH_PROBE.crowd(1));
       const during = await page.evaluate(() => ({ shots: window.MH_PROBE.S.shots, running: window.MH_PROBE.S.running }));
       assert.deepEqual(during, { shots: 100, running: true });
-      await page.clock.runFor(61_000); // the last ten seconds, the ticks, the end of the round
+      await runRoundFor(page, 61_000); // the last ten seconds, the ticks, the end of the round
       const stalled = await stall();
       assert.deepEqual(
         { made: stalled.made, starts: stalled.starts, decodes: stalled.decodes, contexts: stalled.contexts },

@@ -7,7 +7,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { PNG } from 'pngjs';
 import pixelmatch from 'pixelmatch';
-import { launch, matchReference, startServer } from './lib/index.js';
+import { launch, matchReference, startServer, waitUntil } from './lib/index.js';
 import { filterPixels } from '../web/src/core/photoFit.js';
 
 const SCENES = [
@@ -55,15 +55,11 @@ async function open({ noFilter = false } = {}) {
  * phase, so every run sees the same clocks frame by frame.
  */
 async function frames(b, n) {
-  for (let i = 0; i < n; i++) await b.page.clock.runFor(16);
+  if (n > 0) await b.page.clock.runFor(16 * n); // n steps of 16 ms in one run: the same frames
 }
 
 const until = async (page, fn, arg, what) => {
-  for (let i = 0; i < 200; i++) {
-    if (await page.evaluate(fn, arg)) return;
-    await new Promise((r) => setTimeout(r, 25));
-  }
-  throw new Error(`timed out waiting for ${what}`);
+  if (!(await waitUntil(() => page.evaluate(fn, arg)))) throw new Error(`timed out waiting for ${what}`);
 };
 
 /**

@@ -4,7 +4,7 @@
 // Device speech is a recorded stand-in (e2e/lib/voiceRig.js); Web Audio is real but watched.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, startServer } from './lib/index.js';
+import { launch, limit, startServer } from './lib/index.js';
 import { voiceRig, clipTag } from './lib/voiceRig.js';
 
 let server;
@@ -19,7 +19,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 /** A page with the rig (config as voiceRig takes it), 2 s into its clock, target voice on. */
 async function open(config = {}, { blockPack = false, voiceOn = true } = {}) {
-  const b = await launch({ seed: 5, clock: true, args: ['--autoplay-policy=no-user-gesture-required'] });
+  const b = await launch({ seed: 5, clock: true, lowRes: true, args: ['--autoplay-policy=no-user-gesture-required'] });
   await b.context.addInitScript(() => {
     window.MH_PROBE = {};
   });
@@ -54,7 +54,7 @@ async function clipsStarted(page, n, strays = 150) {
   for (;;) {
     const r = await rec(page);
     if (r.starts.length >= n) break;
-    if (Date.now() - t0 > 8000) assert.fail(`expected ${n} clip starts, saw ${r.starts.length}`);
+    if (Date.now() - t0 > limit(8000)) assert.fail(`expected ${n} clip starts, saw ${r.starts.length}`);
     await sleep(20);
   }
   await sleep(strays);
@@ -64,7 +64,7 @@ async function clipsStarted(page, n, strays = 150) {
 /** Lets pending decodes finish, so a line that was to stay silent has had its chance to be heard. */
 async function settle(page) {
   const t0 = Date.now();
-  while (Date.now() - t0 < 15000) {
+  while (Date.now() - t0 < limit(15_000)) {
     const r = await rec(page);
     if (r.decoded + r.failed >= r.decodes) break;
     await sleep(20);

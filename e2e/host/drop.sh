@@ -69,7 +69,7 @@ drag() {
   local log="$work/drag-$(basename "$1").log" ox oy
   /usr/bin/python3 "$here/drag_source.py" "${SRC[0]}" "${SRC[1]}" "file://$1" >"$log" 2>&1 &
   src_pid=$!
-  for _ in $(seq 1 50); do grep -q '^ready' "$log" && break; sleep 0.2; done
+  wait_for 10 grep -q '^ready' "$log"
   ox=$(xwininfo -id "$win" | awk '/Absolute upper-left X/{print $4}')
   oy=$(xwininfo -id "$win" | awk '/Absolute upper-left Y/{print $4}')
   local x0=$((ox + SRC[0] + 50)) y0=$((oy + SRC[1] + 50)) x1=$((ox + CX)) y1=$((oy + CY))
@@ -82,7 +82,7 @@ drag() {
   done
   sleep 0.5
   xdotool mouseup 1
-  for _ in $(seq 1 50); do grep -q '^ended' "$log" && break; sleep 0.2; done
+  wait_for 10 grep -q '^ended' "$log"
   drag_log=$(grep -v '^ready' "$log" | paste -sd' ')
   stop_pids src_pid
   wait "$src_pid" 2>/dev/null
@@ -109,8 +109,8 @@ check "a text file dropped: the page stays" '[ "$(page location.href)" = "$at" ]
 
 drag "$work/face.png"
 check "a picture dropped: the window took the drop" '[ "$drag_log" = ended ]' "$drag_log"
-have=1
-for _ in $(seq 1 25); do green_face && { have=0; break; }; sleep 0.2; done
+wait_for 5 green_face
+have=$?
 check "a picture dropped: it is the target's face" '[ $have = 0 ]' "$(px $CX $CY)"
 shot photo
 check "a picture dropped: the page stays" '[ "$(page location.href)" = "$at" ]'

@@ -48,7 +48,9 @@ launch_game "$work/game.log"
 win=$(find_window any)
 check "the game window opens" $([ -n "$win" ]; echo $?)
 [ -n "$win" ] || exit
-sleep 3
+CARD_BTN=(640 463)
+wait_page
+check "the page is drawn" $?
 
 click 775 655 # the Holi scene button
 click 640 463 # the card's button starts the round

@@ -51,21 +51,17 @@ click() { xdotool mousemove --window "$win" --sync "$1" "$2" click 1; xdotool mo
 launch_game "$out/game.log"
 win=$(find_window) || { fail "the game window did not appear"; exit; }
 
-up=1
-for _ in $(seq 1 100); do
-  shot probe
-  n=$(count probe "40 10 620 450" 12 '#e7b96a')
-  if [ "${n:-0}" -gt 100 ]; then up=0; break; fi
-  sleep 0.2
-done
+card_drawn() { shot probe; n=$(count probe "40 10 620 450" 12 '#e7b96a'); [ "${n:-0}" -gt 100 ]; }
+wait_for 20 card_drawn
+up=$?
 check "the page is drawn" "[ $up = 0 ]"
 
 # --- Archery: the face on the boss and the greeting above it ------------------------------------
 click "${CARD_BTN[@]}"
 face=0
 bubble=0
-# The greeting comes 1.3 s into the round and stays at least 1.5 s.
-for i in $(seq 1 40); do
+# The greeting comes 1.3 s into the round and stays at least 1.5 s (later on a slow machine).
+for i in $(seq 1 $((40 * slow))); do
   sleep 0.1
   shot "archery-$i"
   # White eyeballs and ink (pupils, outlines, smile) in the box of the face's upper half.

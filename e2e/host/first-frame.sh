@@ -22,9 +22,10 @@ win=$(find_window) || { fail "the game window did not appear"; exit; }
 wait_page || { fail "the page was not drawn"; exit; }
 shot first-page
 
-# The probe's summary, written every second: wait (up to 20 s) until it has seen the 3D backdrop.
+# The probe's summary, written every second: wait (up to 20 s, scaled) until it has seen the 3D
+# backdrop.
 report=
-for _ in $(seq 1 100); do
+for _ in $(seq 1 $((100 * slow))); do
   report=$(stored mh_probe)
   case "$report" in *'"glAt":0,'* | *'"glAt":0}'* | '' | '(no storage file)') ;; *'"glAt":'*) break ;; esac
   sleep 0.2

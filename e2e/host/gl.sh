@@ -40,10 +40,9 @@ launch_game "$work/game.log"
 win=$(find_window) || { fail "the game window did not appear"; exit; }
 wait_page || { fail "the page was not drawn"; exit; }
 xdotool mousemove --window "$win" --sync "${AWAY[@]}"
-sleep 3 # the scene builds and the camera settles
-shot window-3d
-band window-3d
-n3d=$(colours window-3d)
+# The scene builds: its sky is painted above the card.
+sky_3d() { shot window-3d; band window-3d; n3d=$(colours window-3d); [ "${n3d:-0}" -gt 40 ]; }
+wait_for 10 sky_3d
 if [ "${n3d:-0}" -gt 40 ]; then
   pass "the sky above the card is painted ($n3d colours), see $out/window-3d.png"
 else
@@ -55,18 +54,18 @@ click "${GL3D_BTN[@]}"
 click "${SET_BTN[@]}"
 xdotool mousemove --window "$win" --sync "${AWAY[@]}"
 sleep 1.5
-saved=
-for _ in $(seq 1 20); do
-  saved=$(stored zt_3d)
-  [ "$saved" = 0 ] && break
-  sleep 0.3
-done
+saved_off() { saved=$(stored zt_3d); [ "$saved" = 0 ]; }
+wait_for 6 saved_off
 if [ "$saved" = 0 ]; then pass "the 3D switch was pressed: zt_3d is \"0\""; else fail "zt_3d is \"$saved\" after pressing the 3D switch"; fi
-shot window-2d
-band window-2d
-changed=$(compare -metric AE -fuzz 10% "$work/window-3d-band.png" "$work/window-2d-band.png" null: 2>&1 | cut -d' ' -f1)
-changed=${changed%%.*}
 total=$((BAND[2] * BAND[3]))
+sky_2d() {
+  shot window-2d
+  band window-2d
+  changed=$(compare -metric AE -fuzz 10% "$work/window-3d-band.png" "$work/window-2d-band.png" null: 2>&1 | cut -d' ' -f1)
+  changed=${changed%%.*}
+  [ "${changed:-0}" -gt $((total / 4)) ]
+}
+wait_for 10 sky_2d
 if [ "${changed:-0}" -gt $((total / 4)) ]; then
   pass "with 3D off the sky band changed ($changed of $total pixels): the 3D canvas drew it"
 else

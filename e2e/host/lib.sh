@@ -9,6 +9,25 @@
 # sound server, a recorder) or ends it otherwise defines its own cleanup() after sourcing this;
 # one that wants its work dir kept for a look when a check failed sets keep_work to what it holds.
 
+# slow: the one factor every wait here is scaled by, from the cores free now (e2e/lib/machine.sh;
+# MH_SLOW chooses), worked out once and kept in MH_SLOW for the run under Xvfb.
+MH_SLOW=$(sh "$(dirname "${BASH_SOURCE[0]}")/../lib/machine.sh" slow)
+export MH_SLOW
+slow=$MH_SLOW
+
+# wait_for SECONDS COMMAND...: runs COMMAND every 0.2 s until it succeeds, for at most SECONDS
+# times slow; returns the status of its last run. The limit is generous: a wait ends as soon as
+# what it waits for is there. (Its own variables are named so that no COMMAND sets them.)
+wait_for() {
+  local _wait_polls=$(($1 * slow * 5)) _wait_i
+  shift
+  for ((_wait_i = 1; _wait_i < _wait_polls; _wait_i++)); do
+    "$@" && return 0
+    sleep 0.2
+  done
+  "$@"
+}
+
 # root: the checkout; build: the build dir, $1 or build/ (relative to root); game and closer: the
 # binaries in it.
 resolve_build() {
@@ -99,17 +118,15 @@ launch_game() {
 }
 
 # Prints the game's top-level window: visible, named Moodhurl and 1280 wide; with "any" as $1, the
-# first visible window of that name whatever its size. Waits up to 20 s; fails if none shows.
-find_window() {
+# first visible window of that name whatever its size. Waits up to 20 s (scaled); fails if none shows.
+game_window() {
   local w
-  for _ in $(seq 1 100); do
-    for w in $(xdotool search --onlyvisible --name '^Moodhurl$' 2>/dev/null); do
-      if [ "${1:-}" = any ] || xwininfo -id "$w" 2>/dev/null | grep -q 'Width: 1280'; then echo "$w"; return 0; fi
-    done
-    sleep 0.2
+  for w in $(xdotool search --onlyvisible --name '^Moodhurl$' 2>/dev/null); do
+    if [ "${1:-}" = any ] || xwininfo -id "$w" 2>/dev/null | grep -q 'Width: 1280'; then echo "$w"; return 0; fi
   done
   return 1
 }
+find_window() { wait_for 20 game_window "$@"; }
 
 # A shot of the game window alone (so positions are client-area ones), as $shots/$1.png.
 shot() { import -window "${win:-root}" "$shots/$1.png"; }
@@ -120,29 +137,24 @@ click() {
   sleep "${click_pause:-0.6}"
 }
 
-# Waits up to 20 s for the page: it is up once the gold of the scene card's button (CARD_BTN, set
-# by the script) is drawn just above the button's middle.
-wait_page() {
+# Whether the page is up: the gold of the scene card's button (CARD_BTN, set by the script) is
+# drawn just above the button's middle.
+page_drawn() {
   local px r g b
-  for _ in $(seq 1 100); do
-    shot probe 2>/dev/null
-    px=$(convert "$shots/probe.png" -crop "1x1+${CARD_BTN[0]}+$((CARD_BTN[1] - 8))" -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info: 2>/dev/null)
-    read -r r g b <<<"$px"
-    if [ "${r:-0}" -gt 200 ] && [ "${g:-0}" -gt 150 ] && [ "${b:-255}" -lt 140 ]; then return 0; fi
-    sleep 0.2
-  done
-  return 1
+  shot probe 2>/dev/null
+  px=$(convert "$shots/probe.png" -crop "1x1+${CARD_BTN[0]}+$((CARD_BTN[1] - 8))" -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info: 2>/dev/null)
+  read -r r g b <<<"$px"
+  [ "${r:-0}" -gt 200 ] && [ "${g:-0}" -gt 150 ] && [ "${b:-255}" -lt 140 ]
 }
+# Waits up to 20 s (scaled) for the page.
+wait_page() { wait_for 20 page_drawn; }
 
-# Closes the game window as a window manager would and waits up to 10 s for the game to end;
-# fails if it is still running (the caller decides what then).
+# Closes the game window as a window manager would and waits up to 10 s (scaled) for the game to
+# end; fails if it is still running (the caller decides what then).
+game_gone() { ! kill -0 "$game_pid" 2>/dev/null; }
 close_game() {
   "$closer" "$win"
-  for _ in $(seq 1 50); do
-    kill -0 "$game_pid" 2>/dev/null || return 0
-    sleep 0.2
-  done
-  ! kill -0 "$game_pid" 2>/dev/null
+  wait_for 10 game_gone
 }
 
 # The value of key $1 in WebKit's local storage of the game's origin on port $2 (any port unless

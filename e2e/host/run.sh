@@ -32,6 +32,8 @@ if [ "$STAGE" = shared ]; then
 fi
 
 # --- Stage 2: the checks, on the Xvfb display ---------------------------------------------------
+# Every wait below is scaled by the one factor of e2e/lib/machine.sh (MH_SLOW chooses).
+slow=$(sh "$(dirname "$SELF")/../lib/machine.sh" slow)
 ISOLATED=0
 [ "$STAGE" = x-isolated ] && ISOLATED=1
 OUT="$BUILD/host-test"
@@ -50,9 +52,9 @@ check() {  # check NAME CONDITION-EXIT-STATUS [DETAIL]
   fi
 }
 
-# The visible top-level window named exactly "Moodhurl" of process $1 (waits up to 20 s).
+# The visible top-level window named exactly "Moodhurl" of process $1 (waits up to 20 s, scaled).
 find_window() {
-  timeout 20 xdotool search --sync --all --onlyvisible --pid "$1" --name '^Moodhurl$' 2>/dev/null | head -1
+  timeout $((20 * slow)) xdotool search --sync --all --onlyvisible --pid "$1" --name '^Moodhurl$' 2>/dev/null | head -1
 }
 geometry() {  # prints "X Y W H" of window $1
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
@@ -62,10 +64,10 @@ geometry() {  # prints "X Y W H" of window $1
 listen_port() {
   ss -Hltnp | awk -v pid="pid=$1," 'index($0, pid) {split($4, a, ":"); print a[2]; exit}'
 }
-# Waits up to $2 s for process $1 to end; sets rc to its exit status (or "timeout").
+# Waits up to $2 s (scaled) for process $1 to end; sets rc to its exit status (or "timeout").
 wait_exit() {
   local i
-  for ((i = 0; i < $2 * 10; i++)); do
+  for ((i = 0; i < $2 * slow * 10; i++)); do
     if ! kill -0 "$1" 2>/dev/null; then
       wait "$1"
       rc=$?
@@ -108,14 +110,14 @@ if [ -n "$win" ]; then
   check "page served equals build/web/index.html" $(cmp -s "$OUT/first-page.html" "$BUILD/web/index.html"; echo $?)
 
   n=0
-  for _ in $(seq 30); do
+  for _ in $(seq $((30 * slow))); do
     n=$(colours_in "$geo" "$OUT/window.png")
     [ "${n:-0}" -gt 1 ] && break
     sleep 0.5
   done
   check "window shows a page, not one flat colour" $([ "${n:-0}" -gt 1 ]; echo $?) "$n colour(s), see $OUT/window.png"
 
-  for _ in $(seq 50); do
+  for _ in $(seq $((50 * slow))); do
     [ -d "$DATA/WebKit" ] && [ -n "$(ls -A "$DATA/WebKit")" ] && break
     sleep 0.2
   done
@@ -184,7 +186,7 @@ if [ $ISOLATED = 1 ]; then
     kill $blocker
     exit $rc' _ "$BUILD/asset-serve" "$BUILD/moodhurl" "$SCRATCH/blocker.url" >"$OUT/fail.log" 2>&1 &
   failing=$!
-  dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Moodhurl$' 2>/dev/null | head -1)
+  dialog=$(timeout $((20 * slow)) xdotool search --sync --onlyvisible --name '^Moodhurl$' 2>/dev/null | head -1)
   check "error dialog titled Moodhurl appears" $([ -n "$dialog" ]; echo $?) "$(cat "$OUT/fail.log")"
   if [ -n "$dialog" ]; then
     sleep 0.5

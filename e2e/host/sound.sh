@@ -30,7 +30,7 @@ pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --log-target=
   --load="module-null-sink sink_name=mh rate=44100 channels=2 norewinds=1" \
   >"$work/pulse.log" 2>&1 &
 pulse_pid=$!
-for _ in $(seq 1 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+wait_for 5 pactl info >/dev/null 2>&1
 if ! pactl info >/dev/null 2>&1; then fail "the sound server did not start (see $work/pulse.log)"; exit; fi
 pactl set-default-sink mh >/dev/null 2>&1
 
@@ -78,7 +78,10 @@ click "${CARD_BTN[@]}"
 xdotool mousemove --window "$win" --sync 640 480 mousedown 1
 for y in 470 450 430 410 400; do xdotool mousemove --window "$win" --sync 640 $y; done
 xdotool mouseup 1
-sleep 1.5
+# Recording on until the sounds are there (or the wait ends).
+heard() { read -r loud frames <<<"$(peak after)"; [ "${loud:-0}" -gt 300 ]; }
+sleep 0.5
+wait_for 8 heard
 kill "$rec_pid" 2>/dev/null
 wait "$rec_pid" 2>/dev/null
 rec_pid=

@@ -47,23 +47,15 @@ launch_game "$out/game.log"
 win=$(find_window) || { fail "the game window did not appear"; exit; }
 
 # The page is up once the card's gold button is drawn.
-up=1
-for _ in $(seq 1 100); do
-  shot probe
-  read -r r g b <<<"$(px probe "${CARD_BTN[0]}" $((CARD_BTN[1] - 8)))"
-  if [ "$r" -gt 200 ] && [ "$g" -gt 150 ] && [ "$b" -lt 140 ]; then up=0; break; fi
-  sleep 0.2
-done
-check "the page is drawn" "[ $up = 0 ]"
+wait_page
+check "the page is drawn" "[ $? = 0 ]"
 # The scene card dims the field: its button starts a round, and the field shows undimmed.
 xdotool mousemove --window "$win" --sync "${CARD_BTN[@]}" click 1
 xdotool mousemove --window "$win" --sync "${AWAY[@]}"
-sleep 1
-
 # Without a photo: the outer ring, between 0.8·r and r, is the off-white archery ring; the stand's
-# post below the boss is brown.
-shot none
-ring=$(px none $((CX + R * 9 / 10)) $CY)
+# post below the boss is brown. The shot is taken once the ring shows undimmed (or the wait ends).
+ring_now() { shot none; ring=$(px none $((CX + R * 9 / 10)) $CY); near "$ring" '244 241 234' 12; }
+wait_for 5 ring_now
 check "without a photo the boss's outer ring is off-white (#f4f1ea)" "near '$ring' '244 241 234' 12" "got $ring"
 post=$(px none $CX 530)
 check "the stand's post is drawn (#3a2a1e)" "near '$post' '58 42 30' 12" "got $post"
@@ -71,13 +63,13 @@ check "the stand's post is drawn (#3a2a1e)" "near '$post' '58 42 30' 12" "got $p
 xdotool mousemove --window "$win" --sync "${SAMPLE_BTN[@]}" click 1
 sleep 0.3
 xdotool mousemove --window "$win" --sync "${AWAY[@]}"
-have=1
-for _ in $(seq 1 50); do
-  sleep 0.2
+photo_now() {
   shot photo
   read -r r g b <<<"$(px photo $((CX + R * 9 / 10)) $CY)"
-  if [ "$r" -lt 120 ] && [ "$g" -lt 120 ]; then have=0; break; fi
-done
+  [ "$r" -lt 120 ] && [ "$g" -lt 120 ]
+}
+wait_for 10 photo_now
+have=$?
 check "with the sample portrait the outer ring shows the photo's dark backdrop" "[ $have = 0 ]" "got $r $g $b"
 
 # The portrait's hood (#4a3450) fills the boss's middle, in its treated colours: contrast 1.08,

@@ -36,7 +36,7 @@ pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes --use-pid-fil
   --load="module-null-sink sink_name=mh_null rate=22050 channels=1 norewinds=1" \
   >"$work/pulse.log" 2>&1 &
 pulse_pid=$!
-for _ in $(seq 1 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+wait_for 5 pactl info >/dev/null 2>&1
 if ! pactl set-default-sink mh_null 2>/dev/null; then fail "the private PulseAudio server did not start"; exit; fi
 
 # The game on its usual port, in a private network namespace where we may make one. The sound
@@ -68,12 +68,8 @@ click "${COMM_BTN[@]}"
 click "${COMM_BTN[@]}"
 click "${SET_BTN[@]}"
 xdotool mousemove --window "$win" --sync "${AWAY[@]}"
-comm=
-for _ in $(seq 1 20); do
-  comm=$(stored mh_comm)
-  [ "$comm" = en ] && break
-  sleep 0.3
-done
+comm_en() { comm=$(stored mh_comm); [ "$comm" = en ]; }
+wait_for 6 comm_en
 if [ "$comm" != en ]; then fail "the commentary did not switch to English (mh_comm is \"$comm\")"; exit; fi
 sleep 4
 

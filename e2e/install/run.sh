@@ -25,6 +25,8 @@ if [ "$STAGE" = outer ]; then
   exec xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" "$SELF" "$BUILD" x
 fi
 
+# Every wait below is scaled by the one factor of e2e/lib/machine.sh (MH_SLOW chooses).
+slow=$(sh "$ROOT/e2e/lib/machine.sh" slow)
 OUT="$BUILD/install-test"
 rm -rf "$OUT"
 mkdir -p "$OUT"
@@ -114,24 +116,24 @@ unset XDG_DATA_HOME XDG_CACHE_HOME
 mkdir -p "$HOME" "$XDG_CONFIG_HOME"
 "$R/usr/bin/moodhurl" >"$OUT/game.log" 2>&1 &
 game=$!
-win=$(timeout 20 xdotool search --sync --all --onlyvisible --pid "$game" --name '^Moodhurl$' 2>/dev/null | head -1)
+win=$(timeout $((20 * slow)) xdotool search --sync --all --onlyvisible --pid "$game" --name '^Moodhurl$' 2>/dev/null | head -1)
 check "the installed game opens its window" $([ -n "$win" ]; echo $?) "$(tail -3 "$OUT/game.log")"
 if [ -n "$win" ]; then
   class=$(xprop -id "$win" WM_CLASS 2>/dev/null)
   check "its window class is the application id" $(grep -q "\"$APP_ID\"" <<<"$class"; echo $?) "$class"
-  for _ in $(seq 50); do
+  for _ in $(seq $((50 * slow))); do
     curl -s --max-time 2 -o "$OUT/page.html" http://127.0.0.1:47613/ && break
     sleep 0.2
   done
   check "it serves the page on 127.0.0.1:47613" $(cmp -s "$OUT/page.html" "$BUILD/web/index.html"; echo $?)
   # Local storage written by the page, so the data folder holds the player's data.
-  for _ in $(seq 50); do
+  for _ in $(seq $((50 * slow))); do
     [ -n "$(find "$XDG_CONFIG_HOME/Moodhurl" -name '*.localstorage' 2>/dev/null)" ] && break
     sleep 0.2
   done
   "$BUILD/host/x-close-window" "$win"
 fi
-for _ in $(seq 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq $((100 * slow))); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$game" 2>/dev/null; then kill "$game"; rc=timeout; else wait "$game"; rc=$?; fi
 check "it exits 0 when its window is closed" $([ "$rc" = 0 ]; echo $?) "exit $rc"
 check "it made the data folder" $([ -d "$XDG_CONFIG_HOME/Moodhurl" ]; echo $?)

@@ -2,3 +2,5 @@
 export { startServer, buildDir } from './server.js';
 export { launch, findChromium, runFrames } from './browser.js';
 export { matchReference, referenceDir } from './screenshot.js';
+export { runRoundFor, KEPT_SECONDS } from './round.js';
+export { SLOW, limit, waitUntil } from './slow.js';

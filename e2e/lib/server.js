@@ -4,6 +4,7 @@ import { existsSync } from 'node:fs';
 import { createInterface } from 'node:readline';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { limit } from './slow.js';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 
@@ -12,10 +13,10 @@ export const buildDir = () => resolve(root, process.env.BUILD || 'build');
 
 /**
  * Spawns `<build>/asset-serve --port 0`, which serves the embedded page and prints its URL
- * ("http://127.0.0.1:PORT/") as its first line. Resolves to { url, port, close }; close() stops
- * the server and waits for it to exit.
+ * ("http://127.0.0.1:PORT/") as its first line, within timeoutMs (scaled for this machine).
+ * Resolves to { url, port, close }; close() stops the server and waits for it to exit.
  */
-export async function startServer({ timeoutMs = 10_000 } = {}) {
+export async function startServer({ timeoutMs = limit(10_000) } = {}) {
   const bin = resolve(buildDir(), 'asset-serve');
   if (!existsSync(bin)) throw new Error(`${bin} is missing: run "make build" first`);
   const child = spawn(bin, ['--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });

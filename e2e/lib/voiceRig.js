@@ -7,8 +7,10 @@
 //   - Web Audio is the browser's own (clips really decode and play), watched: every decode and
 //     every start and stop of a decoded clip is recorded, each decoded clip tagged with a hash of its
 //     bytes so a test can tell which clip played; `config.noAudio` removes Web Audio;
-//   - window.__rig.skip(seconds) moves the audio clock on, so "is a clip still playing" can be
-//     decided without waiting for real clips to end.
+//   - the audio clock the page reads (currentTime) follows the page's own clock (the fake one of
+//     the tests) from the rig's start, not real time: whether a clip still plays depends on the
+//     test's steps, not on how fast the machine runs them; window.__rig.skip(seconds) moves it
+//     on, so "is a clip still playing" can be decided without waiting for real clips to end.
 // Read the records as window.__rig.rec in page.evaluate. Hash a data URL with clipTag (below) in
 // node to compare.
 export function voiceRig(config = {}) {
@@ -46,11 +48,11 @@ export function voiceRig(config = {}) {
         },
       );
     };
-    const time = Object.getOwnPropertyDescriptor(Base.prototype, 'currentTime');
+    const t0 = performance.now();
     Object.defineProperty(Base.prototype, 'currentTime', {
       configurable: true,
       get() {
-        return time.get.call(this) + shift;
+        return (performance.now() - t0) / 1000 + shift;
       },
     });
     const Src = window.AudioBufferSourceNode.prototype;

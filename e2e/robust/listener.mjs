@@ -8,6 +8,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { get } from 'node:http';
 import { listeners, processTree, sleep, startAssetServe, startXvfb, stop } from './proc.mjs';
+import { limit } from '../lib/slow.js';
 
 function fetchStatus(port) {
   return new Promise((res) => {
@@ -31,7 +32,7 @@ async function waitForListeners(pid, ms) {
 }
 
 async function check(label, pid) {
-  const found = await waitForListeners(pid, 20_000);
+  const found = await waitForListeners(pid, limit(20_000));
   const results = [];
   results.push([`${label}: holds a listening socket`, found.length > 0]);
   const shown = found.map((l) => `${l.family} ${l.address}:${l.port}`).join(', ') || 'none';

@@ -10,12 +10,14 @@ import net from 'node:net';
 import { existsSync, readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { startAssetServe, stop } from './proc.mjs';
+import { limit } from '../lib/slow.js';
 // Seeded, so a failing mix can be replayed (LOAD_SEED=...).
 import { mulberry32 as prng } from '../../web/src/core/random.js';
 
 const CLIENTS = 64;
-const DEADLINE_MS = 150_000;
-const REQUEST_TIMEOUT_MS = 30_000;
+// Limits, scaled for a slow or busy machine (e2e/lib/slow.js).
+const DEADLINE_MS = limit(150_000);
+const REQUEST_TIMEOUT_MS = limit(30_000);
 
 // Reads one HTTP response from `buf` starting at `at`; null while incomplete.
 function parseResponse(buf, at, head) {

@@ -4,6 +4,7 @@
 import { spawn } from 'node:child_process';
 import { readFileSync, readdirSync, readlinkSync } from 'node:fs';
 import { once } from 'node:events';
+import { limit } from '../lib/slow.js';
 
 export function sleep(ms) {
   return new Promise((r) => setTimeout(r, ms));
@@ -34,7 +35,7 @@ function firstLine(child, ms) {
 export async function startAssetServe(bin, port) {
   const args = port === undefined ? [] : ['--port', String(port)];
   const child = spawn(bin, args, { stdio: ['ignore', 'pipe', 'inherit'] });
-  const url = await firstLine(child, 10_000);
+  const url = await firstLine(child, limit(10_000));
   const m = /^http:\/\/127\.0\.0\.1:(\d+)\/$/.exec(url);
   if (!m) throw new Error(`asset-serve printed ${url}`);
   return { child, url, port: Number(m[1]) };
@@ -46,7 +47,7 @@ export async function startXvfb(width = 1600, height = 1000) {
     '-nolisten', 'tcp', '-noreset'], { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
   const display = await new Promise((resolve, reject) => {
     let buf = '';
-    const timer = setTimeout(() => reject(new Error('Xvfb did not start')), 10_000);
+    const timer = setTimeout(() => reject(new Error('Xvfb did not start')), limit(10_000));
     child.stdio[3].on('data', (d) => {
       buf += d;
       if (buf.includes('\n')) {

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# The robustness runs: the path fuzzer for a short while, the load run and the listener check.
-#   e2e/robust/run.sh <build dir> [fuzz seconds]
+# The robustness runs: the path fuzzer for a fixed number of inputs, the load run (a fixed number
+# of requests) and the listener check.
+#   e2e/robust/run.sh <build dir> [fuzz inputs]
 # Prints "ok"/"not ok" per check and closes with "N passed, M failed"; exits non-zero on failure.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 build=$(realpath "${1:-build}")
-seconds=${2:-30}
+runs=${2:-1000000}
+# Time limits, scaled by the one factor of e2e/lib/machine.sh (MH_SLOW chooses); they only stop a
+# run that hangs. The fuzzer's limit still ends it with a pass when it comes first.
+slow=$(sh e2e/lib/machine.sh slow)
+fuzz_cap=$((120 * slow))
 passed=0
 failed=0
 tally() {
@@ -18,9 +23,9 @@ trap 'rm -rf "$log"' EXIT
 
 # Fuzz: any crash or broken invariant stops libFuzzer with a non-zero status and a reproducer
 # in $build/fuzz (crash-*).
-if make -s -C host/fuzz OUT="$build/fuzz" run SECONDS="$seconds" >"$log/fuzz" 2>&1; then
-  runs=$(grep -o 'Done [0-9]* runs' "$log/fuzz" | tail -1)
-  echo "ok - fuzz: request-path resolution, ${seconds} s (${runs:-no count})"
+if make -s -C host/fuzz OUT="$build/fuzz" run RUNS="$runs" SECONDS="$fuzz_cap" >"$log/fuzz" 2>&1; then
+  done_runs=$(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$log/fuzz" | tail -1)
+  echo "ok - fuzz: request-path resolution, $runs inputs wanted (${done_runs:-no count}; at most $fuzz_cap s)"
   passed=$((passed + 1))
 else
   echo "not ok - fuzz: request-path resolution (see below)"
@@ -43,8 +48,8 @@ check() {
   fi
 }
 
-check load 300 e2e/robust/load.mjs "$build" 12000
-check listener 120 e2e/robust/listener.mjs "$build"
+check load $((300 * slow)) e2e/robust/load.mjs "$build" 12000
+check listener $((120 * slow)) e2e/robust/listener.mjs "$build"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

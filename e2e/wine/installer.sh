@@ -63,7 +63,7 @@ done
 # run_wine SECONDS PROGRAM ARGS...: sets $status to the exit status, or "timeout".
 status=
 run_wine() {
-  local limit=$1
+  local limit=$(($1 * slow))
   shift
   timeout "$limit" wine "$@" >/dev/null 2>&1
   status=$?

@@ -14,9 +14,12 @@ expect() {
   if [ "$2" = "$3" ]; then pass "$1"; else fail "$1" "got [$2], wanted [$3]"; fi
 }
 
-# wait_for SECONDS COMMAND...: polls until the command succeeds.
+# slow: the one factor every wait is scaled by (e2e/lib/machine.sh; MH_SLOW chooses).
+slow=${MH_SLOW:-$(sh "$(dirname "${BASH_SOURCE[0]}")/../lib/machine.sh" slow)}
+
+# wait_for SECONDS COMMAND...: polls until the command succeeds, for at most SECONDS (scaled).
 wait_for() {
-  local deadline=$((SECONDS + $1))
+  local deadline=$((SECONDS + $1 * slow))
   shift
   until "$@"; do
     [ "$SECONDS" -ge "$deadline" ] && return 1

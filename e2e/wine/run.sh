@@ -19,14 +19,32 @@ build=$(realpath "${1:-build}")
 build_win=$(realpath "${2:-build-win}")
 here=$(cd "$(dirname "$0")" && pwd)
 
+# Every wait below is scaled by the one factor of e2e/lib/machine.sh (MH_SLOW chooses), worked
+# out once, before the run under Xvfb.
+MH_SLOW=${MH_SLOW:-$(sh "$here/../lib/machine.sh" slow)}
+export MH_SLOW
+slow=$MH_SLOW
+
 if [ -z "${MH_WINE_INNER:-}" ]; then
   for tool in wine wineboot wineserver xvfb-run xdotool xwininfo import curl ss \
               x86_64-w64-mingw32-objdump wrestool icotool xmllint strings od; do
     command -v "$tool" >/dev/null || { echo "wine checks: $tool is missing (make deps-test)"; exit 1; }
   done
+  # A network namespace of its own where one can be made: port 47613, which these checks take and
+  # hold, is then theirs whatever else runs on the machine (another copy of the game, another
+  # clone's tests).
+  netns=()
+  userns=()
+  [ "$(id -u)" -ne 0 ] && userns=(-r)
+  if unshare "${userns[@]}" -n sh -c 'ip link set lo up' 2>/dev/null; then
+    # shellcheck disable=SC2016 # for the inner sh
+    netns=(unshare "${userns[@]}" -n sh -c 'ip link set lo up && exec "$@"' sh)
+  else
+    echo "note: no network namespace available; port 47613 may be taken by others"
+  fi
   # One run at a time per prefix.
   mkdir -p "$build_win"
-  exec flock "$build_win/.wine.lock" env MH_WINE_INNER=1 \
+  exec flock "$build_win/.wine.lock" "${netns[@]}" env MH_WINE_INNER=1 \
     xvfb-run -a -s "-screen 0 2560x1600x24 -nolisten tcp" "$0" "$@"
 fi
 
@@ -387,7 +405,7 @@ while read -r step outcome; do
     expect_runtime_message "fails-$step"
   else
     saw_box=0
-    deadline=$((SECONDS + 20))
+    deadline=$((SECONDS + 20 * slow))
     while [ "$SECONDS" -lt "$deadline" ] && ! exe_gone; do
       [ "$(windows_named)" -gt 1 ] && saw_box=1
       sleep 0.2
