@@ -107,9 +107,9 @@ test-wine:
 test-install: package
 	e2e/install/run.sh $(BUILD)
 
-# The path fuzzer for a million inputs (about half a minute of one core), the load run of 12000
-# requests and the loopback-only listener check.
-FUZZ_RUNS ?= 1000000
+# The path fuzzer for 1.5 million inputs (what half a minute gave on two busy cores), the load
+# run of 12000 requests and the loopback-only listener check.
+FUZZ_RUNS ?= 1500000
 test-robust: build
 	e2e/robust/run.sh $(BUILD) $(FUZZ_RUNS)
 

@@ -38,8 +38,8 @@ function manualFrames() {
  * A browser on the game with the probe, the 3D setting at its default and hand-stepped frames:
  * `b.step(n, ms = 1000 / 60)`. `init` scripts run before any page script, `route` blocks or
  * rewrites requests; `b.warnings` collects console warnings as they come. `lowRes`: the page draws
- * at half resolution, for the tests that read only state (not the drawing buffer's size, nor how
- * fast the first renders are).
+ * at half resolution, for the tests that read only state (not the drawing buffer's size, how fast
+ * the first renders are, or the resolution steps, which start from the device pixel ratio).
  */
 async function open({ init = [], route, viewport, deviceScaleFactor, lowRes = false } = {}) {
   const b = await launch({
@@ -580,7 +580,7 @@ describe('light-mode watch', () => {
   test('in a round, 40 ms frames take the resolution down first; at its lowest, 120 more slow frames switch 3D off and save "0"', async () => {
     // This used to trip on the card after the warm-up and 120 slow frames; now the lowest
     // resolution is tried first, and the frames are counted only in a round.
-    await withGame({ lowRes: true }, async (b, page) => {
+    await withGame({}, async (b, page) => {
       await pickScene(page, 'archery'); // the warm-up starts over at a scene change
       await atStep(page, -1);
       await startRound(page);
@@ -601,7 +601,7 @@ describe('light-mode watch', () => {
   });
 
   test('on the scene card, slow frames never trip it: the backdrop goes on at its lowest resolution', async () => {
-    await withGame({ lowRes: true }, async (b, page) => {
+    await withGame({}, async (b, page) => {
       await atStep(page, -1);
       await b.step(1500, 45);
       assert.equal(await floor(page), true);
@@ -611,7 +611,7 @@ describe('light-mode watch', () => {
   });
 
   test('30 ms frames, and slow spells broken by a scene change, never trip it in a round', async () => {
-    await withGame({ lowRes: true }, async (b, page) => {
+    await withGame({}, async (b, page) => {
       await atStep(page, 0);
       await startRound(page);
       await b.step(600, 30);

@@ -6,7 +6,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 build=$(realpath "${1:-build}")
-runs=${2:-1000000}
+runs=${2:-1500000}
 # Time limits, scaled by the one factor of e2e/lib/machine.sh (MH_SLOW chooses); they only stop a
 # run that hangs. The fuzzer's limit still ends it with a pass when it comes first.
 slow=$(sh e2e/lib/machine.sh slow)
