@@ -8,7 +8,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync
 import { cpus, release, tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { benchHttp, benchResponseTime, benchSize, benchStartup, benchVoiceStartup } from './host/run.mjs';
+import { CHROMIUM_WEBGL, benchHttp, benchResponseTime, benchSize, benchStartup, benchVoiceStartup } from './host/run.mjs';
 import { benchWindow } from './host/window.mjs';
 import { buildVoiceTree } from './lib/voice_tree.mjs';
 import { ratio, summary } from './lib/stats.mjs';
@@ -62,8 +62,13 @@ const start = await benchStartup({ buildDir, runs: plan.startRuns, log });
   const figure = (list, f) => list.map((r) => (r ? f(r) : NaN));
   const h = figure(start.host, (r) => r.firstFrameMs);
   const c = figure(start.ref, (r) => r.firstFrameMs);
+  const g = figure(start.refGl, (r) => r.firstFrameMs);
   row('Host', 'Exec to first page frame, real window under Xvfb', spread(summary(h), ms),
-    'Chromium --app, same page and server', spread(summary(c), ms), ratioText(ratio(h, c)));
+    'Chromium --app with WebGL (SwiftShader), same page and server', spread(summary(g), ms), ratioText(ratio(h, g)));
+  row('Host', 'Exec to first page frame, real window under Xvfb', spread(summary(h), ms),
+    'Chromium --app as it starts under Xvfb (WebGL blocklisted: 2D only)', spread(summary(c), ms), ratioText(ratio(h, c)));
+  notes.push(`First-frame references: the page's WebGL renderer in Chromium --app as it starts under Xvfb: ${start.webgl.ref ?? 'none (blocklisted)'}; ` +
+    `with ${CHROMIUM_WEBGL.join(' ')}: ${start.webgl.refGl ?? 'none'}.`);
   const hp = figure(start.host, (r) => r.firstPaintMs);
   const cp = figure(start.ref, (r) => r.firstPaintMs);
   row('Host', 'Exec to first paint of the page (markup, before its script)', spread(summary(hp), ms),

@@ -8,10 +8,12 @@
 //  - First paint: the first grab that is not a blank state and in which at least 40 % of the
 //    samples are colours of no blank state: the page's markup and style, painted before its
 //    script has run (the scripts sit at the end of the body and the companions arrive later).
-//  - First frame: the first grab after that in which at least 30 % of the samples differ from
-//    the first paint: the frame loop has drawn the play field over the page's background
-//    (backdrop, vignette). A page that showed its first frame in its first paint would never
-//    be seen to change this much and times out.
+//  - First frame: the first grab after that whose play field (the window less its top and bottom
+//    sixths, where the bars sit) shows the backdrop: at least 30 % of the field's samples differ
+//    from the first paint, no one colour holds half of them and they hold at least 24 colours.
+//    A blank or flat-coloured field (a canvas cleared to one colour, a 3D canvas not yet drawn)
+//    does not count, nor does the page's own background. A page that showed its first frame in
+//    its first paint would never be seen to change this much and times out.
 // A browser's own title bar or info bar is too small to make a grab count.
 // Prints one line of JSON: {"pid":..,"mapped_ms":..,"first_paint_ms":..,"first_frame_ms":..} (-1:
 // not seen) and leaves the program
@@ -24,6 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +45,25 @@ constexpr int kGridY = 40;
 constexpr double kShownShare = 0.40;
 constexpr double kBlankShare = 0.97;
 constexpr double kFrameShare = 0.30;
+constexpr int kFieldTop = kGridY / 6, kFieldBottom = kGridY - kGridY / 6;  // the play field's rows
+constexpr double kFlatShare = 0.50;
+constexpr std::size_t kFieldColours = 24;
+
+// Whether the play field shows drawn content: it changed from the first paint and is neither
+// blank nor one flat colour.
+bool field_drawn(const std::vector<unsigned long>& grid, const std::vector<unsigned long>& painted) {
+  std::map<unsigned long, int> counts;
+  int changed = 0, n = 0, dominant = 0;
+  for (int gy = kFieldTop; gy < kFieldBottom; ++gy) {
+    for (int gx = 0; gx < kGridX; ++gx) {
+      const std::size_t k = std::size_t(gy) * kGridX + gx;
+      changed += grid[k] != painted[k] ? 1 : 0;
+      dominant = std::max(dominant, ++counts[grid[k]]);
+      ++n;
+    }
+  }
+  return changed >= kFrameShare * n && dominant < kFlatShare * n && counts.size() >= kFieldColours;
+}
 
 long window_pid(Display* dpy, Window w) {
   static const Atom pid_atom = XInternAtom(dpy, "_NET_WM_PID", False);
@@ -193,9 +215,7 @@ int main(int argc, char** argv) {
         painted = grid;
       }
     } else {
-      int changed = 0;
-      for (std::size_t k = 0; k < grid.size(); ++k) changed += grid[k] != painted[k] ? 1 : 0;
-      if (changed >= kFrameShare * grid.size()) {
+      if (field_drawn(grid, painted)) {
         shown_ms = at;
         if (shot) write_ppm(shot, img, w, h);
       }

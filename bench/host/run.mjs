@@ -10,16 +10,20 @@ import { createServer } from 'node:net';
 import { get as httpGet } from 'node:http';
 import { tmpdir, userInfo } from 'node:os';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { commOf, peakRssKiB, processTree, startAssetServe, startXvfb, stop } from '../../e2e/robust/proc.mjs';
 import { sleep } from '../lib/stats.mjs';
 
+let shots = 0;
 const HOLD_S = 3; // the window stays up this long after its first frame; memory is read at 2 s
 
 // Runs `argv` under first-frame; resolves { firstFrameMs, mappedMs, memory } with memory read from
 // the process tree while the window is up (by `classify(pid) -> label | null`).
 function timedLaunch(firstFrameBin, argv, env, classify) {
   return new Promise((resolve, reject) => {
-    const child = spawn(firstFrameBin, ['--timeout', '30', '--hold', String(HOLD_S), '--', ...argv],
+    // BENCH_SHOTS=dir keeps each launch's first-frame grab there, to look at.
+    const shot = process.env.BENCH_SHOTS ? ['--shot', join(process.env.BENCH_SHOTS, `${++shots}.ppm`)] : [];
+    const child = spawn(firstFrameBin, ['--timeout', '30', '--hold', String(HOLD_S), ...shot, '--', ...argv],
       { env, stdio: ['ignore', 'pipe', 'pipe'] });
     let stderr = '';
     child.stderr.on('data', (d) => { stderr += d; });
@@ -77,6 +81,41 @@ const classifyChromium = (pid, root) => {
   return 'other';
 };
 
+// Chromium's flags for WebGL under Xvfb without a GPU: SwiftShader through ANGLE (without them
+// Debian's Chromium blocklists WebGL there and the page draws its 2D backdrop only).
+export const CHROMIUM_WEBGL = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+
+// The WebGL renderer the page gets in a Chromium --app window with `argv` (untimed): the same
+// launch with a DevTools port, asked over CDP. null: no WebGL.
+async function chromiumWebGl(argv, env, profile) {
+  const { chromium } = await import('playwright-core');
+  const child = spawn(argv[0], [...argv.slice(1), '--remote-debugging-port=0'], { env, stdio: 'ignore' });
+  const portFile = join(profile, 'DevToolsActivePort');
+  try {
+    for (let k = 0; k < 300 && !existsSync(portFile); k++) await sleep(50);
+    const port = readFileSync(portFile, 'utf8').split('\n')[0];
+    const browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`);
+    try {
+      let page = null;
+      for (let k = 0; k < 200 && !page; k++) {
+        page = browser.contexts().flatMap((c) => c.pages()).find((p) => p.url().startsWith('http')) || null;
+        if (!page) await sleep(50);
+      }
+      if (!page) throw new Error('chromium: the app window never showed the page');
+      return await page.evaluate(() => {
+        const gl = document.createElement('canvas').getContext('webgl');
+        if (!gl) return null;
+        const d = gl.getExtension('WEBGL_debug_renderer_info');
+        return String(d ? gl.getParameter(d.UNMASKED_RENDERER_WEBGL) : gl.getParameter(gl.RENDERER));
+      });
+    } finally {
+      await browser.close().catch(() => {});
+    }
+  } finally {
+    await stop(child);
+  }
+}
+
 export async function benchStartup({ buildDir, runs, log }) {
   const firstFrame = join(buildDir, 'bench', 'first-frame');
   const work = mkdtempSync(join(tmpdir(), 'mh-bench-start-'));
@@ -85,40 +124,51 @@ export async function benchStartup({ buildDir, runs, log }) {
   const env = { ...process.env, DISPLAY: x.display, GDK_BACKEND: 'x11' };
   const hostEnv = { ...env, HOME: join(work, 'home'), XDG_CONFIG_HOME: join(work, 'config'),
     XDG_CACHE_HOME: join(work, 'cache') };
-  const chromiumArgv = ['chromium', ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
-    '--test-type', `--user-data-dir=${join(work, 'chromium')}`, '--no-first-run',
+  // Two references, each with its own profile: Chromium as it starts under Xvfb (WebGL
+  // blocklisted, the 2D backdrop only) and Chromium with WebGL through SwiftShader.
+  const chromiumArgv = (profile, extra) => ['chromium', ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
+    '--test-type', `--user-data-dir=${join(work, profile)}`, '--no-first-run',
     '--no-default-browser-check', '--disable-background-networking', '--disable-component-update',
     '--disable-sync', '--password-store=basic', '--window-position=160,100',
-    '--window-size=1280,800', `--app=${server.url}`];
+    '--window-size=1280,800', ...extra, `--app=${server.url}`];
+  const ref2D = chromiumArgv('chromium', []);
+  const refGlArgv = chromiumArgv('chromium-gl', CHROMIUM_WEBGL);
   const host = [];
   const ref = [];
+  const refGl = [];
   const failures = [];
+  const webgl = {};
   // A launch that shows no page is recorded as missing, not as a figure.
   const attempt = (argv, e, classify) => timedLaunch(firstFrame, argv, e, classify).catch((err) => {
     failures.push(String(err.message || err).split('\n')[0]);
     return null;
   });
-  const runHost = () => attempt([join(buildDir, 'moodhurl')], hostEnv, classifyHost);
-  const runRef = () => attempt(chromiumArgv, env, classifyChromium);
+  const launches = [
+    () => attempt([join(buildDir, 'moodhurl')], hostEnv, classifyHost).then((r) => host.push(r)),
+    () => attempt(ref2D, env, classifyChromium).then((r) => ref.push(r)),
+    () => attempt(refGlArgv, env, classifyChromium).then((r) => refGl.push(r)),
+  ];
   try {
-    // One launch each first: it creates the profiles and warms the file cache; not counted.
-    await runHost();
-    await runRef();
+    // One launch each first: it creates the profiles and warms the file cache; not counted. Then
+    // the WebGL each reference really has.
+    for (const l of launches) await l();
+    host.length = ref.length = refGl.length = 0;
     failures.length = 0;
+    webgl.ref = await chromiumWebGl(ref2D, env, join(work, 'chromium'));
+    webgl.refGl = await chromiumWebGl(refGlArgv, env, join(work, 'chromium-gl'));
+    log(`  WebGL in the references: without flags ${webgl.ref ?? 'none'}; with SwiftShader ${webgl.refGl ?? 'none'}`);
     for (let i = 0; i < runs; i++) {
-      let h, r;
-      if (i % 2 === 0) { h = await runHost(); r = await runRef(); } else { r = await runRef(); h = await runHost(); }
-      host.push(h);
-      ref.push(r);
+      // The order rotates, so no one comes always first after a pause.
+      for (let k = 0; k < launches.length; k++) await launches[(i + k) % launches.length]();
       const t = (x) => (x ? `${x.firstFrameMs.toFixed(0)} ms` : 'no page');
-      log(`  start-up ${i + 1}/${runs}: moodhurl ${t(h)}, chromium ${t(r)}`);
+      log(`  start-up ${i + 1}/${runs}: moodhurl ${t(host.at(-1))}, chromium ${t(ref.at(-1))}, chromium with WebGL ${t(refGl.at(-1))}`);
     }
   } finally {
     await stop(server.child);
     await stop(x.child);
     rmSync(work, { recursive: true, force: true });
   }
-  return { host, ref, failures };
+  return { host, ref, refGl, webgl, failures };
 }
 
 // The host with and without the voice pack in its tree (the same build otherwise), interleaved.
@@ -345,4 +395,11 @@ export async function benchHttp({ buildDir, rounds, seconds, log }) {
     rmSync(work, { recursive: true, force: true });
   }
   return { voPresent, served: files, sizes, results, seconds, rounds };
+}
+
+// Alone: node bench/host/run.mjs startup BUILD_DIR [RUNS] (one JSON line of the launches).
+if (process.argv[1] === fileURLToPath(import.meta.url) && process.argv[2] === 'startup') {
+  const res = await benchStartup({ buildDir: process.argv[3] || 'build', runs: Number(process.argv[4] || 5),
+    log: (m) => console.error(m) });
+  console.log(JSON.stringify(res));
 }

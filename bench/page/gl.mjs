@@ -27,6 +27,8 @@ const GL_ARGS = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--di
 const BUDGET = 1000 / 60;
 const DRAW_CALL_TARGET = 40;
 const SLOW_EMA = 34;
+// The frame interval a card or a round with 3D on keeps to here, with the compositing on the CPU.
+const INTERVAL_TARGET = 20;
 
 const pct = (values, q) => {
   const s = [...values].sort((a, b) => a - b);
@@ -90,13 +92,21 @@ export async function measureGl({ url, secs = 4, log = console.log, args = GL_AR
         window.MH_GLT.raw.length = 0;
         window.MH_GLT.last = null;
       });
-      await page.waitForTimeout(secs * 1000);
+      // The pointer moves to and fro over the upper field meanwhile: an untouched card rests
+      // and draws nothing, which is not the frame rate a player watching it sees.
+      const end = Date.now() + secs * 1000;
+      for (let k = 0; Date.now() < end; k++) {
+        await page.mouse.move(300 + (k % 2) * 600, 220 + (k % 3) * 20, { steps: 4 });
+        await page.waitForTimeout(100);
+      }
       return page.evaluate(() => {
         const { GL } = window.MH_PROBE.GL;
         const S = window.MH_PROBE.S;
         return {
           on: GL.on,
           use3D: S.use3D,
+          scale: GL.scale(),
+          lean: document.documentElement.classList.contains('no-blur'),
           frameEMA: S.frameEMA,
           slowFrames: S.slowFrames,
           frames: window.MH_METER.samples.splice(0).map((s) => s[0]),
@@ -114,7 +124,8 @@ export async function measureGl({ url, secs = 4, log = console.log, args = GL_AR
         await page.evaluate(() => document.getElementById('gl3d').click());
         await b.frames(5);
       }
-      return { median: pct(r.raw, 0.5), p95: pct(r.raw, 0.95), frameEMA: r.frameEMA, slowFrames: r.slowFrames, tripped };
+      return { median: pct(r.raw, 0.5), p95: pct(r.raw, 0.95), frameEMA: r.frameEMA, slowFrames: r.slowFrames, tripped,
+        scale: r.scale, lean: r.lean };
     };
 
     for (const [id, short] of SPORT) {
@@ -175,8 +186,8 @@ export async function measureGl({ url, secs = 4, log = console.log, args = GL_AR
       log(`  ${id.padEnd(9)} ${String(s.calls).padStart(3)} calls ${String(s.triangles).padStart(6)} triangles  ` +
         `frame ${s.frame.median.toFixed(2)} / p95 ${s.frame.p95.toFixed(2)} ms (GL.render ${s.glRender.median.toFixed(2)})  ` +
         `render+readback ${s.gpu.drawn.toFixed(2)} ms (submit ${s.gpu.submit.toFixed(2)})  ` +
-        `interval card ${card.median.toFixed(1)} ms, smoothed ${card.frameEMA.toFixed(1)}; ` +
-        `round ${round.median.toFixed(1)} ms, smoothed ${round.frameEMA.toFixed(1)}`);
+        `interval card ${card.median.toFixed(1)} ms at scale ${card.scale}${card.lean ? " no-blur" : ""}, smoothed ${card.frameEMA.toFixed(1)}; ` +
+        `round ${round.median.toFixed(1)} ms at scale ${round.scale}, smoothed ${round.frameEMA.toFixed(1)}`);
     }
 
     // Graphics memory: the first visits above, then 50 switches through the scene bar.
@@ -247,7 +258,7 @@ export async function benchGl({ buildDir, quick, log, row, notes }) {
     await stop(server.child);
   }
   const f2 = (v) => `${v.toFixed(2)} ms`;
-  const ivl = (p) => `${p.median.toFixed(1)} / ${p.p95.toFixed(1)} ms (${p.frameEMA.toFixed(1)} ms${p.tripped ? ', tripped' : ''})`;
+  const ivl = (p) => `${p.median.toFixed(1)} / ${p.p95.toFixed(1)} ms (${p.scale}${p.lean ? ', no-blur look' : ''}; ${p.frameEMA.toFixed(1)} ms${p.tripped ? ', tripped' : ''})`;
   for (const [id, s] of Object.entries(res.scenes)) {
     row('Page', `3D ${id}: draw calls / triangles per frame`, `${s.calls} / ${s.triangles}`,
       'target draw calls', `≤ ${DRAW_CALL_TARGET}`, `${(s.calls / DRAW_CALL_TARGET).toFixed(2)}×`);
@@ -255,10 +266,10 @@ export async function benchGl({ buildDir, quick, log, row, notes }) {
       '60 Hz frame budget', f2(BUDGET), `${(s.frame.median / BUDGET).toFixed(2)}×`);
     row('Page', `3D ${id}: render waited for with a 1-px readback (software GPU side${s.antialias ? ', antialiased' : ''})`, f2(s.gpu.drawn),
       'render call alone', f2(s.gpu.submit), `${(s.gpu.drawn / Math.max(0.01, s.gpu.submit)).toFixed(2)}×`);
-    row('Page', `3D ${id}: frame interval in a round, median / p95 (light-mode smoothed value at the end)`, ivl(s.round),
-      'light-mode threshold', `${SLOW_EMA} ms`, `${(s.round.frameEMA / SLOW_EMA).toFixed(2)}×`);
-    row('Page', `3D ${id}: frame interval on the scene card, median / p95 (smoothed value at the end)`, ivl(s.interval),
-      'light-mode threshold', `${SLOW_EMA} ms`, `${(s.interval.frameEMA / SLOW_EMA).toFixed(2)}×`);
+    for (const [p, what] of [[s.interval, 'on the scene card'], [s.round, 'in a round']]) {
+      row('Page', `3D ${id}: frame interval ${what}, 3D on, median / p95 (resolution scale; light-mode smoothed value at the end)`,
+        ivl(p), 'target with CPU compositing', `${INTERVAL_TARGET} ms`, `${(p.median / INTERVAL_TARGET).toFixed(2)}×`);
+    }
   }
   const g = res.growth;
   row('Page', `3D: growth over ${g.switches} scene switches (geometries / textures / programs)`,
@@ -276,7 +287,7 @@ export async function benchGl({ buildDir, quick, log, row, notes }) {
       : `${what} the smoothed frame time stayed under ${SLOW_EMA} ms in every scene.`;
   notes.push(`3D backdrop figures: Chromium with software compositing, as on a machine without a usable graphics card, and WebGL through "${res.renderer}"; ` +
     'the frame interval is the time between two frames of the loop as the browser schedules them, which is what the light-mode watch smooths (the loop caps each at 50 ms). ' +
-    `${said(slow('round'), 'In a round')} ${said(slow('interval'), 'On the scene card (its full-window backdrop blur is composited on the CPU here)')}`);
+    `${said(slow('round'), 'In a round')} ${said(slow('interval'), 'On the scene card (the pointer moving over the field, so it does not rest)')}`);
   return res;
 }
 

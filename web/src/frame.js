@@ -133,7 +133,7 @@ export function frame(now) {
     charge(t0);
     render(c, now);
     const end = performance.now();
-    noteFrame(end - start);
+    noteFrame(end - start, now);
     if (meter && meter.samples.length < METER_CAP) meter.samples.push([end - t0, updMs, now]);
   } finally {
     // A fault in one frame's work is reported by the browser as usual, but never ends the loop.
