@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The 3D backdrop in the real game window: WebKitGTK under Xvfb draws WebGL through Mesa's software
-# renderer. On a fresh data folder the first scene card shows its 3D backdrop; the sky band above
-# the card must be a painted gradient, and switching the 3D backdrop off with real clicks (saved as
-# "0" in WebKit's local storage) must change that band, so what was there came from the 3D canvas.
+# renderer. On a fresh data folder the first scene card shows the 2D backdrop, then its 3D one: the
+# sky band above the card must become a painted gradient unlike the first frame's, and switching the
+# 3D backdrop off with real clicks (saved as "0" in WebKit's local storage) must change that band, so
+# what was there came from the 3D canvas.
 #   e2e/host/gl.sh [build-dir]
 # Keeps the two window shots in <build>/host-test-gl/. Prints "N passed, M failed" last; exits
 # non-zero on any failure.
@@ -40,8 +41,23 @@ launch_game "$work/game.log"
 win=$(find_window) || { fail "the game window did not appear"; exit; }
 wait_page || { fail "the page was not drawn"; exit; }
 xdotool mousemove --window "$win" --sync "${AWAY[@]}"
-# The scene builds: its sky is painted above the card.
-sky_3d() { shot window-3d; band window-3d; n3d=$(colours window-3d); [ "${n3d:-0}" -gt 40 ]; }
+total=$((BAND[2] * BAND[3]))
+# Pixels of the sky band that differ between two shots.
+band_diff() {
+  local d
+  d=$(compare -metric AE -fuzz 10% "$work/$1-band.png" "$work/$2-band.png" null: 2>&1 | cut -d' ' -f1)
+  echo "${d%%.*}"
+}
+# The first frame shows the 2D backdrop; the 3D one takes over once its scene is built, so the
+# band is painted and no longer the 2D one.
+shot window-first
+band window-first
+sky_3d() {
+  shot window-3d
+  band window-3d
+  n3d=$(colours window-3d)
+  [ "${n3d:-0}" -gt 40 ] && [ "$(band_diff window-first window-3d)" -gt $((total / 4)) ]
+}
 wait_for 10 sky_3d
 if [ "${n3d:-0}" -gt 40 ]; then
   pass "the sky above the card is painted ($n3d colours), see $out/window-3d.png"
@@ -57,12 +73,10 @@ sleep 1.5
 saved_off() { saved=$(stored zt_3d); [ "$saved" = 0 ]; }
 wait_for 6 saved_off
 if [ "$saved" = 0 ]; then pass "the 3D switch was pressed: zt_3d is \"0\""; else fail "zt_3d is \"$saved\" after pressing the 3D switch"; fi
-total=$((BAND[2] * BAND[3]))
 sky_2d() {
   shot window-2d
   band window-2d
-  changed=$(compare -metric AE -fuzz 10% "$work/window-3d-band.png" "$work/window-2d-band.png" null: 2>&1 | cut -d' ' -f1)
-  changed=${changed%%.*}
+  changed=$(band_diff window-3d window-2d)
   [ "${changed:-0}" -gt $((total / 4)) ]
 }
 wait_for 10 sky_2d

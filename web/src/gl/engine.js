@@ -79,9 +79,10 @@ function decide() {
     const old = E.glc;
     const c = old.cloneNode(false);
     old.replaceWith(c);
+    // The new canvas is the one watched before the old one's context is let go on purpose.
+    E.glc = c;
     E.R.dispose();
     E.R.forceContextLoss();
-    E.glc = c;
     E.R = makeRenderer(c, true);
     watchContext(c, E.rebuild);
   }
