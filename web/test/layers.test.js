@@ -87,8 +87,11 @@ describe('the page layers', () => {
       assert.equal(at.field.banner, 56 + COMM_PLACE_LOW + 8 + 16);
       assert.equal(at.field.commBottom, 56 + COMM_PLACE_LOW + 8 + 32 + 4);
     }
-    // One pixel higher the window keeps the full-size rules.
-    assert.equal(placeLayers({ ...low, H: 421, comm: { h: 26, shown: false } }).commTop, 64);
+    // Up to 720 px high while at most 700 px wide, up to 560 px high at any width.
+    assert.equal(placeLayers({ ...low, H: 720, comm: { h: 26, shown: false } }).commTop, 56);
+    assert.equal(placeLayers({ ...low, H: 721, comm: { h: 26, shown: false } }).commTop, 64);
+    assert.equal(placeLayers({ ...low, W: 701, H: 561, comm: { h: 26, shown: false } }).commTop, 122);
+    assert.equal(placeLayers({ ...low, W: 701, H: 560, comm: { h: 26, shown: false } }).commTop, 56);
   });
 });
 
@@ -101,11 +104,11 @@ describe('the target fitted to a low window', () => {
       [{ kind: 'rect', w: 80, h: 110, bx: 288 }, 360, { w: (80 * free) / 110, h: free }],
       [{ kind: 'circle', r: 30, bx: 345 }, 360, { r: 30 }],
       [{ kind: 'circle', r: 200, bx: 345 }, 360, { r: 100 }],
-      [{ kind: 'circle', r: 62, bx: 345 }, 421, { r: 62 }],
+      [{ kind: 'circle', r: 62, bx: 345 }, 721, { r: 62 }],
     ];
     for (const [tg, H, want] of cases) {
       const got = { ...tg };
-      fitTarget(got, H, field);
+      fitTarget(got, 480, H, field);
       for (const [k, v] of Object.entries(want)) assert.ok(Math.abs(got[k] - v) < 1e-9, `${JSON.stringify(tg)} at ${H}: ${k} ${got[k]}`);
     }
   });

@@ -72,11 +72,11 @@ function bubbleFloor(tg, field) {
 export const freeHeight = (tg, H, field = FIELD) => Math.min(H, field.bottom) - bubbleFloor(tg, field) - BUBBLE_ROOM - 4;
 
 /**
- * In a low window (H at most LOW_H) target tg shrinks, about its centre's size rules, to the
- * height freeHeight leaves it, to half its size at most; elsewhere it keeps its size.
+ * In a low window (isLow) target tg shrinks to the height freeHeight leaves it, to half its size
+ * at most; elsewhere it keeps its size.
  */
-export function fitTarget(tg, H, field = FIELD) {
-  if (H > LOW_H) return;
+export function fitTarget(tg, W, H, field = FIELD) {
+  if (!isLow(W, H)) return;
   const k = Math.max(0.5, Math.min(1, freeHeight(tg, H, field) / (2 * halfHeight(tg))));
   if (tg.kind === 'circle') tg.r *= k;
   else {
@@ -95,10 +95,11 @@ export function clampHome(tg, H, field = FIELD) {
 export const COMM_PLACE = 76;
 
 /**
- * Windows at most this high have the page's compact look (the CSS of index.html switches at the
- * same height): the commentary box in two short lines without its badge, COMM_PLACE_LOW high.
+ * Whether a window W x H has the page's compact look (the CSS of index.html switches at the same
+ * sizes: up to 560 px high, or 720 px where it is also at most 700 px wide): the commentary box in
+ * two short lines without its badge, COMM_PLACE_LOW high.
  */
-export const LOW_H = 420;
+export const isLow = (W, H) => H <= 560 || (W <= 700 && H <= 720);
 export const COMM_PLACE_LOW = 40;
 
 /**
@@ -111,20 +112,21 @@ export const COMM_PLACE_LOW = 40;
  */
 export function placeLayers({ W, H, topBottom, bottomTop, comm, banner, card }) {
   // The box keeps its own place (122 px down, or 64 in a narrow window) unless the top row
-  // reaches down to it; then it stands 12 px below the row.
-  // In a low window it closes up to 6 px below the row.
-  const low = H <= LOW_H;
+  // reaches down to it; then it stands 12 px below the row. In a low window it closes up to 6 px
+  // below the row.
+  const low = isLow(W, H);
   const commTop = low ? topBottom + 6 : Math.max(W > 700 ? 122 : 64, topBottom + 12);
   // The banner keeps its place at 0.16 of the height unless the top row or a showing line of
-  // commentary reaches down to it; then it stands just below them.
+  // commentary reaches down to it; then it stands just below them. In a low window its band is
+  // kept below the box's place, line or not, and the target shrinks to the rest (fitTarget):
+  // there is no room beside or below the target for the banner there.
   let bannerY = Math.max(0.16 * H, topBottom + 8 + banner / 2);
   if (comm.shown) bannerY = Math.max(bannerY, commTop + comm.h + 8 + banner / 2);
+  if (low) bannerY = commTop + COMM_PLACE_LOW + 8 + banner / 2;
   // The box's place: up to 460 px from the left, or centred across a narrow window; two lines
   // high whatever the line showing, so a new line never moves the target.
   const commX = W > 700 ? [20, 20 + Math.min(460, W - 40)] : [12, W - 12];
-  // In a low window the banner's band is kept below the box's place as well, and the target
-  // shrinks to the rest (fitTarget): there is no room beside or below the target for the banner.
-  if (low) bannerY = commTop + COMM_PLACE_LOW + 8 + banner / 2;
+  // The foot of the box's place, and in a low window of the banner's band below it.
   const commBottom = low ? bannerY + banner / 2 + 4 : commTop + COMM_PLACE;
   const cardTop = topBottom + 8;
   const cardBottom = bottomTop - 8;

@@ -117,7 +117,7 @@ export function layoutScene() {
       break;
   }
 
-  fitTarget(tg, H);
+  fitTarget(tg, W, H);
   tg.x = tg.bx;
   tg.y = tg.by;
   tg.rot = tg.rv = tg.flash = tg.sq = tg.shake = tg.mv = 0;

@@ -5,7 +5,7 @@
 // panel changes size (the HUD wraps, the settings panel opens, a commentary line shows).
 import { S } from '../core/state.js';
 import { $ } from '../core/util.js';
-import { FIELD, LOW_H, placeLayers, overlaps } from '../core/layers.js';
+import { FIELD, isLow, placeLayers, overlaps } from '../core/layers.js';
 import { keepTarget, layoutScene } from '../core/layout.js';
 
 let el = null;
@@ -87,7 +87,7 @@ export function layoutLayers() {
   // afresh on the next resize or scene change). In a low window, where its size follows the band,
   // the scene is laid out afresh.
   if (moved && S.sc) {
-    if (H <= LOW_H) layoutScene();
+    if (isLow(W, H)) layoutScene();
     else keepTarget();
   }
 }
