@@ -50,7 +50,7 @@ after(async () => {
   await server?.close();
 });
 
-test('no layer covers another a player needs, and none leaves the window', async (t) => {
+test('no layer covers another a player needs, and none leaves the window', async () => {
   const { page } = b;
   const faults = [];
   for (const [width, height] of SIZES) {
@@ -137,14 +137,7 @@ test('no layer covers another a player needs, and none leaves the window', async
       }
     }
   }
-  // Still open in the smallest window, 480 x 360 with every panel shown: the card finds no room
-  // between the top row and the bottom stack and yields to the tool bar's start button; the
-  // target and its bubble find no band clear of the bottom bars, and while a line shows the
-  // commentary box may lie over them. Everything else must hold there too.
-  const OPEN = /^\w+ 480x360 \w+: (no card to press|(target|bubble) meets (scenes|tools)|comm meets (target|bubble))$/;
-  const open = faults.filter((f) => OPEN.test(f));
-  if (open.length) t.diagnostic(`${open.length} known faults at 480 x 360`);
-  assert.deepEqual(faults.filter((f) => !OPEN.test(f)), []);
+  assert.deepEqual(faults, []);
   assert.deepEqual(b.unexpectedErrors(['vo.js']), []);
 });
 

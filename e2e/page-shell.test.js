@@ -80,7 +80,8 @@ describe('markup as served, before any script runs', () => {
       'div.bottom(div#scenes.glass.scenes.auto,' +
       'div#setPanel.glass.setpanel.auto(button#commBtn.btn,button#cvoiceBtn.btn,button#langBtn.btn,' +
       'button#voice.btn,button#mute.btn,button#gl3d.btn),' +
-      'div.glass.tools.auto(label.btn,input#file,button#sample.btn,button#clearPhoto.btn,' +
+      // The photo buttons' second words (span.long) give way in a low window.
+      'div.glass.tools.auto(label.btn(span.long),input#file,button#sample.btn(span.long),button#clearPhoto.btn(span.long),' +
       'button#setBtn.btn,div#curlWrap.curl(input#curl),button#start.btn.primary),' +
       'div.hint))');
     assert.equal(got.comm, 'div#comm(div.mic(svg(rect,path)),div(div.live(i,span#commWho),div#commTxt.txt))');

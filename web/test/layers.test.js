@@ -1,7 +1,7 @@
 // The placement rules of the page's layers, on plain rectangles.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { BUBBLE_ROOM, bannerSpot, clearOf, fitSize, homeRange, placeLayers } from '../src/core/layers.js';
+import { BUBBLE_ROOM, COMM_PLACE_LOW, bannerSpot, clearOf, fitSize, fitTarget, homeRange, placeLayers } from '../src/core/layers.js';
 
 describe('canvas texts', () => {
   test('shrink to 92 % of the window only when wider', () => {
@@ -77,5 +77,39 @@ describe('the page layers', () => {
     const squeeze = (bottomTop) => placeLayers({ ...at1280, bottomTop, comm: { h: 0, shown: false } }).card.scale;
     assert.equal(squeeze(260), (260 - 8 - 118) / 175);
     assert.equal(squeeze(200), 0);
+  });
+
+  test('in a low window the box closes up and the banner keeps its band below it, line or not', () => {
+    const low = { W: 480, H: 360, topBottom: 50, bottomTop: 275, banner: 32, card: { w: 320, h: 133 } };
+    for (const shown of [false, true]) {
+      const at = placeLayers({ ...low, comm: { h: 26, shown } });
+      assert.equal(at.commTop, 56);
+      assert.equal(at.field.banner, 56 + COMM_PLACE_LOW + 8 + 16);
+      assert.equal(at.field.commBottom, 56 + COMM_PLACE_LOW + 8 + 32 + 4);
+    }
+    // Up to 720 px high while at most 700 px wide, up to 560 px high at any width.
+    assert.equal(placeLayers({ ...low, H: 720, comm: { h: 26, shown: false } }).commTop, 56);
+    assert.equal(placeLayers({ ...low, H: 721, comm: { h: 26, shown: false } }).commTop, 64);
+    assert.equal(placeLayers({ ...low, W: 701, H: 561, comm: { h: 26, shown: false } }).commTop, 122);
+    assert.equal(placeLayers({ ...low, W: 701, H: 560, comm: { h: 26, shown: false } }).commTop, 56);
+  });
+});
+
+describe('the target fitted to a low window', () => {
+  const field = { top: 52, bottom: 273, comm: [12, 468], commBottom: 140 };
+  const free = 273 - 140 - BUBBLE_ROOM - 4;
+  test('shrinks to the free height, to half its size at most; a higher window keeps it', () => {
+    const cases = [
+      [{ kind: 'circle', r: 62, bx: 345 }, 360, { r: free / 2 }],
+      [{ kind: 'rect', w: 80, h: 110, bx: 288 }, 360, { w: (80 * free) / 110, h: free }],
+      [{ kind: 'circle', r: 30, bx: 345 }, 360, { r: 30 }],
+      [{ kind: 'circle', r: 200, bx: 345 }, 360, { r: 100 }],
+      [{ kind: 'circle', r: 62, bx: 345 }, 721, { r: 62 }],
+    ];
+    for (const [tg, H, want] of cases) {
+      const got = { ...tg };
+      fitTarget(got, 480, H, field);
+      for (const [k, v] of Object.entries(want)) assert.ok(Math.abs(got[k] - v) < 1e-9, `${JSON.stringify(tg)} at ${H}: ${k} ${got[k]}`);
+    }
   });
 });

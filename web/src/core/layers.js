@@ -71,6 +71,20 @@ function bubbleFloor(tg, field) {
 /** The height target tg (at its home x) may take between its bubble's room and the bottom bars. */
 export const freeHeight = (tg, H, field = FIELD) => Math.min(H, field.bottom) - bubbleFloor(tg, field) - BUBBLE_ROOM - 4;
 
+/**
+ * In a low window (isLow) target tg shrinks to the height freeHeight leaves it, to half its size
+ * at most; elsewhere it keeps its size.
+ */
+export function fitTarget(tg, W, H, field = FIELD) {
+  if (!isLow(W, H)) return;
+  const k = Math.max(0.5, Math.min(1, freeHeight(tg, H, field) / (2 * halfHeight(tg))));
+  if (tg.kind === 'circle') tg.r *= k;
+  else {
+    tg.w *= k;
+    tg.h *= k;
+  }
+}
+
 /** Target tg's home height moved into homeRange. */
 export function clampHome(tg, H, field = FIELD) {
   const { lo, hi } = homeRange(tg, H, field);
@@ -79,6 +93,14 @@ export function clampHome(tg, H, field = FIELD) {
 
 /** Height kept for the commentary box below its top: two lines of text beside the badge. */
 export const COMM_PLACE = 76;
+
+/**
+ * Whether a window W x H has the page's compact look (the CSS of index.html switches at the same
+ * sizes: up to 560 px high, or 720 px where it is also at most 700 px wide): the commentary box in
+ * two short lines without its badge, COMM_PLACE_LOW high.
+ */
+export const isLow = (W, H) => H <= 560 || (W <= 700 && H <= 720);
+export const COMM_PLACE_LOW = 40;
 
 /**
  * The page layers for a window W x H from the measured panels, all rectangles in CSS pixels:
@@ -90,16 +112,22 @@ export const COMM_PLACE = 76;
  */
 export function placeLayers({ W, H, topBottom, bottomTop, comm, banner, card }) {
   // The box keeps its own place (122 px down, or 64 in a narrow window) unless the top row
-  // reaches down to it; then it stands 12 px below the row.
-  const commTop = Math.max(W > 700 ? 122 : 64, topBottom + 12);
+  // reaches down to it; then it stands 12 px below the row. In a low window it closes up to 6 px
+  // below the row.
+  const low = isLow(W, H);
+  const commTop = low ? topBottom + 6 : Math.max(W > 700 ? 122 : 64, topBottom + 12);
   // The banner keeps its place at 0.16 of the height unless the top row or a showing line of
-  // commentary reaches down to it; then it stands just below them.
+  // commentary reaches down to it; then it stands just below them. In a low window its band is
+  // kept below the box's place, line or not, and the target shrinks to the rest (fitTarget):
+  // there is no room beside or below the target for the banner there.
   let bannerY = Math.max(0.16 * H, topBottom + 8 + banner / 2);
   if (comm.shown) bannerY = Math.max(bannerY, commTop + comm.h + 8 + banner / 2);
+  if (low) bannerY = commTop + COMM_PLACE_LOW + 8 + banner / 2;
   // The box's place: up to 460 px from the left, or centred across a narrow window; two lines
   // high whatever the line showing, so a new line never moves the target.
   const commX = W > 700 ? [20, 20 + Math.min(460, W - 40)] : [12, W - 12];
-  const commBottom = commTop + COMM_PLACE;
+  // The foot of the box's place, and in a low window of the banner's band below it.
+  const commBottom = low ? bannerY + banner / 2 + 4 : commTop + COMM_PLACE;
   const cardTop = topBottom + 8;
   const cardBottom = bottomTop - 8;
   const room = cardBottom - cardTop;

@@ -6,7 +6,7 @@ import { rnd, pick, rand } from './random.js';
 import { $, TAU } from './util.js';
 import { Lx } from './phrases.js';
 import { out } from './outlets.js';
-import { clampHome, freeHeight } from './layers.js';
+import { clampHome, fitTarget, freeHeight } from './layers.js';
 
 /**
  * Fills the decoration caches with fresh random entries for the current size: `crowd` (x, y and
@@ -117,6 +117,7 @@ export function layoutScene() {
       break;
   }
 
+  fitTarget(tg, W, H);
   tg.x = tg.bx;
   tg.y = tg.by;
   tg.rot = tg.rv = tg.flash = tg.sq = tg.shake = tg.mv = 0;

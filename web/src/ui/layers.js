@@ -5,8 +5,8 @@
 // panel changes size (the HUD wraps, the settings panel opens, a commentary line shows).
 import { S } from '../core/state.js';
 import { $ } from '../core/util.js';
-import { FIELD, placeLayers, overlaps } from '../core/layers.js';
-import { keepTarget } from '../core/layout.js';
+import { FIELD, isLow, placeLayers, overlaps } from '../core/layers.js';
+import { keepTarget, layoutScene } from '../core/layout.js';
 
 let el = null;
 
@@ -84,6 +84,10 @@ export function layoutLayers() {
   const moved = ['top', 'bottom', 'commBottom'].some((k) => FIELD[k] !== at.field[k]) || FIELD.comm[1] !== at.field.comm[1];
   Object.assign(FIELD, at.field);
   // The target is only moved into the new band; its size and motion stay (the scene is laid out
-  // afresh on the next resize or scene change).
-  if (moved && S.sc) keepTarget();
+  // afresh on the next resize or scene change). In a low window, where its size follows the band,
+  // the scene is laid out afresh.
+  if (moved && S.sc) {
+    if (isLow(W, H)) layoutScene();
+    else keepTarget();
+  }
 }
