@@ -30,12 +30,11 @@ const GOLD_SEED = 6;
  */
 async function open(seed) {
   await b?.close();
-  b = await launch({ seed, clock: { time: START } });
+  b = await launch({ seed, clock: { time: START, pauseAt: START + 1000 } });
   page = b.page;
   await b.context.addInitScript(() => {
     window.MH_PROBE = {};
   });
-  await page.clock.pauseAt(START + 1000);
   await b.goto(server.url);
   await frames(5);
 }

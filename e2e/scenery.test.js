@@ -60,9 +60,8 @@ for (const vp of SIZES) {
   describe(`scenery at ${vp.width} x ${vp.height}`, () => {
     let b;
     before(async () => {
-      b = await launch({ viewport: vp, seed: 4, clock: { time: START }, timezoneId: ZONE });
       // Paused: time moves only with the test's frames, never with the real clock.
-      await b.context.clock.pauseAt(START.getTime() + 1000);
+      b = await launch({ viewport: vp, seed: 4, clock: { time: START, pauseAt: START.getTime() + 1000 }, timezoneId: ZONE });
       await b.context.addInitScript(() => {
         window.MH_PROBE = {};
         // The 2D backdrops are the subject here: the 3D backdrop stays off in the sport scenes.
@@ -100,12 +99,11 @@ for (const vp of SIZES) {
 
 describe('the theatre audience', () => {
   test('bobs three times as high while the villain is just hit', async () => {
-    const b = await launch({ seed: 4, clock: { time: START } });
+    const b = await launch({ seed: 4, clock: { time: START, pauseAt: START.getTime() + 1000 } });
     try {
       await b.context.addInitScript(() => {
         window.MH_PROBE = {};
       });
-      await b.context.clock.pauseAt(START.getTime() + 1000);
       const { page } = b;
       await b.goto(server.url);
       await frames(page, 3);

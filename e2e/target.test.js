@@ -35,14 +35,13 @@ after(async () => {
 
 /** A browser on the fake clock with the state probe; noFilter: as a canvas without `filter`. */
 async function open({ noFilter = false } = {}) {
-  const b = await launch({ seed: 5, clock: { time: START } });
+  // The installed clock also runs on by itself; paused before the page loads, only b.frames moves
+  // it, so every capture shows exactly the frame the test asked for.
+  const b = await launch({ seed: 5, clock: { time: START, pauseAt: START + 1000 } });
   await b.context.addInitScript((nf) => {
     window.MH_PROBE = {};
     if (nf) delete CanvasRenderingContext2D.prototype.filter;
   }, noFilter);
-  // The installed clock also runs on by itself; paused before the page loads, only b.frames moves
-  // it, so every capture shows exactly the frame the test asked for.
-  await b.page.clock.pauseAt(START + 1000);
   await b.goto(server.url);
   await b.page.addStyleTag({ content: '#ui,#comm,#overlay,#toggle{visibility:hidden !important}' });
   await frames(b, 3);

@@ -72,10 +72,11 @@ function takeBrowser(args) {
  *   viewport           { width, height }, default 1280 x 800
  *   javaScriptEnabled  false loads the markup without running any page script (evaluate still works)
  *   seed               number: Math.random becomes a seeded mulberry32 in every page
- *   clock              true or { time }: fake timers, Date, performance.now and requestAnimationFrame,
- *                      installed before any page loads; drive them with page.clock.runFor(ms).
- *                      true: paused from the start; { time }: runs with real time until the test
- *                      pauses it (page.clock.pauseAt)
+ *   clock              true or { time, pauseAt }: fake timers, Date, performance.now and
+ *                      requestAnimationFrame, installed before any page loads; drive them with
+ *                      page.clock.runFor(ms). true: paused from the start; { time }: runs with real
+ *                      time until the test pauses it (page.clock.pauseAt); { time, pauseAt }:
+ *                      paused at pauseAt before the page exists, however long the set-up takes
  *   webgl              true: WebGL available (software), so the 3D backdrops run; default false:
  *                      no WebGL, the game draws its 2D backdrops
  *   lowRes             true: the page's pixels at half the CSS size (device pixel ratio 0.5): the same
@@ -146,7 +147,11 @@ async function prepare(context, release, { seed, clock }) {
     await context.clock.install();
     await context.clock.pauseAt(Date.now() + 1);
   } else if (clock) {
-    await context.clock.install(clock);
+    const { pauseAt, ...install } = clock;
+    await context.clock.install(install);
+    // Paused before the context has a page: a pause asked for later could land in the past of a
+    // clock that ran on with real time while a slow machine set the page up.
+    if (pauseAt !== undefined) await context.clock.pauseAt(pauseAt);
   }
 
   const page = await context.newPage();
