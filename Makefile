@@ -82,7 +82,7 @@ test-host:
 E2E_JOBS ?= $(shell e2e/lib/machine.sh jobs)
 test-e2e:
 	slow=$${MH_SLOW:-$$(e2e/lib/machine.sh slow)}; \
-	  MH_SLOW=$$slow node --test --test-force-exit --test-timeout=$$((300000 * slow)) --test-concurrency=$(E2E_JOBS) e2e/
+	  MH_SLOW=$$slow node --test --test-force-exit --test-timeout=$$((900000 * slow)) --test-concurrency=$(E2E_JOBS) e2e/
 
 test-window:
 	e2e/host/voice.sh $(BUILD)

@@ -132,10 +132,16 @@ if [ -n "$win" ]; then
     read -r x y w h <<<"$geo"
     band="$x $((y + h - 160)) $w 160"
     timeout 5 xdotool windowfocus --sync "$win"
-    sleep 0.5
+    # The 3D backdrop fades in over the 2D one a moment after start-up (later on a busy machine):
+    # the band is read once two shots half a second apart show the picture settled.
     colours_in "$band" "$OUT/band-0.png" >/dev/null
-    sleep 0.5
-    colours_in "$band" "$OUT/band-1.png" >/dev/null
+    for _ in $(seq $((20 * slow))); do
+      sleep 0.5
+      colours_in "$band" "$OUT/band-1.png" >/dev/null
+      noise=$(compare -metric AE "$OUT/band-0.png" "$OUT/band-1.png" null: 2>&1)
+      [ "${noise%%.*}" -lt 20000 ] && break
+      cp "$OUT/band-1.png" "$OUT/band-0.png"
+    done
     xdotool key h
     sleep 0.5
     colours_in "$band" "$OUT/band-2.png" >/dev/null
