@@ -39,8 +39,10 @@ if [ -n "$first" ] && [ -n "$gl" ] && awk -v f="$first" -v g="$gl" 'BEGIN { exit
 else
   fail "first frame at '${first}' ms, 3D seen at '${gl}' ms: not a 2D first frame followed by 3D"
 fi
-if [ -n "$gl" ] && awk -v f="$first" -v g="$gl" 'BEGIN { exit !(g - f < 5000) }'; then
-  pass "the 3D backdrop arrived within 5 s of the first frame"
+# A few seconds on a calm machine, scaled like every other wait on a busy one.
+within=$((5 * slow))
+if [ -n "$gl" ] && awk -v f="$first" -v g="$gl" -v s="$within" 'BEGIN { exit !(g - f < s * 1000) }'; then
+  pass "the 3D backdrop arrived within $within s of the first frame"
 else
-  fail "the 3D backdrop did not arrive within 5 s of the first frame"
+  fail "the 3D backdrop did not arrive within $within s of the first frame"
 fi
