@@ -24,6 +24,7 @@ const plan = {
   httpSeconds: quick ? 1 : 2,
   windowRuns: quick ? 1 : 3,
   windowSecs: quick ? 5 : 10,
+  longSecs: quick ? 60 : 300,
 };
 const log = (s) => console.log(s);
 const started = Date.now();
@@ -148,7 +149,7 @@ if (!http.voPresent) notes.push('vo.js is not in the built tree yet: the through
 // --- the real window's own frames -----------------------------------------------------------------
 log(`# host: the real window's frames through the page's probe (${plan.windowRuns} sessions of each kind)`);
 const win = (await benchWindow({ builds: [buildDir], runs: plan.windowRuns + 1, secs: plan.windowSecs,
-  firstFrameBin: join(buildDir, 'bench/first-frame') }))[buildDir];
+  firstFrameBin: join(buildDir, 'bench/first-frame'), scenes: true, longSecs: plan.longSecs }))[buildDir];
 {
   const sum = (list, f) => summary(list.map(f).filter(Number.isFinite));
   for (const [kind, list] of [['2D', win.d2], ['3D', win.d3]]) {
@@ -167,8 +168,24 @@ const win = (await benchWindow({ builds: [buildDir], runs: plan.windowRuns + 1, 
     row('Host', `Real window, ${kind} scene card untouched: CPU share of the whole process tree`,
       spread(idle, (v) => `${v.toFixed(1)} %`), 'target', '10 % of one core', idle ? `${num(idle.median / 10)}×` : 'n/a');
   }
-  const tripped = win.d3.filter((s) => s.round.lightModeTripped).length;
-  row('Host', 'Real window, 3D round: light mode tripped', `${tripped} of ${win.d3.length} sessions`, 'target', 'never', tripped ? 'missed' : 'met');
+  // Every scene, from the first session of each kind (one visit each, so no range).
+  for (const [kind, list] of [['3D', win.d3], ['2D', win.d2]]) {
+    const target = kind === '2D' ? 1000 / 60 : 25;
+    for (const o of (list[0] && list[0].scenes) || []) {
+      for (const where of ['card', 'round']) {
+        const m = o[where];
+        row('Host', `Real window, ${kind} ${o.scene} ${where === 'card' ? 'scene card' : 'round'}: frame interval, median (p95 ${ms1(m.gapP95)}; script ${ms1(m.script)})` +
+          (kind === '3D' ? `, at pixel ratio ${m.scale}${where === 'round' && m.lightModeTripped ? ', light mode tripped' : ''}` : ''),
+        ms1(m.gap), 'target', ms1(target), Number.isFinite(m.gap) ? `${num(m.gap / target)}×` : 'n/a');
+      }
+    }
+  }
+  const tripped = win.d3.filter((s) => s.round.lightModeTripped || (s.scenes || []).some((o) => o.round.lightModeTripped)).length;
+  row('Host', 'Real window, 3D rounds: light mode tripped', `${tripped} of ${win.d3.length} sessions`, 'target', 'never', tripped ? 'missed' : 'met');
+  for (const l of win.long) {
+    row('Host', `Real window, ${l.secs / 60}-minute session of rounds with 3D on (${l.rounds} rounds, a throw every 0.7 s): light mode tripped; frame interval in rounds ${ms1(l.gap)} at pixel ratio ${l.scale}`,
+      l.tripped ? `after ${l.tripAt} s` : 'never', 'target', 'never', l.tripped ? 'missed' : 'met');
+  }
 }
 
 // --- page ----------------------------------------------------------------------------------------

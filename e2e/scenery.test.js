@@ -165,22 +165,23 @@ describe('backdrops reach the right edge', () => {
       await b.context.addInitScript(() => {
         window.MH_PROBE = {};
         localStorage.setItem('zt_3d', '0');
-        // The first still layer copied onto the play field in a frame is the scene's sky.
+        // The first still layer copied in a frame (onto the play field, or into the layer of a
+        // backdrop's slowly drifting parts) is the scene's sky.
         const C = CanvasRenderingContext2D.prototype;
         const { drawImage, createRadialGradient, fill, fillRect } = C;
         C.drawImage = function (img, ...rest) {
-          if (this.canvas.id === 'c' && img instanceof HTMLCanvasElement && window.__sky === null) window.__sky = img;
+          if (img instanceof HTMLCanvasElement && window.__sky === null) window.__sky = img;
           return drawImage.call(this, img, ...rest);
         };
-        // Soft glows and the vignette are radial fades over the play field; left out, the sky
-        // column behind the drawings is the still layer's own.
+        // Soft glows and the vignette are radial fades, on the play field and in the layers alike;
+        // left out everywhere, the sky column behind the drawings is the still layer's own.
         const radial = new WeakSet();
         C.createRadialGradient = function (...a) {
           const gr = createRadialGradient.apply(this, a);
           radial.add(gr);
           return gr;
         };
-        const glow = (g) => g.canvas.id === 'c' && radial.has(g.fillStyle);
+        const glow = (g) => radial.has(g.fillStyle);
         C.fill = function (...a) {
           if (!glow(this)) fill.apply(this, a);
         };

@@ -3,7 +3,9 @@
 // and without, the CPU share of the whole process tree on an untouched card, and exec to the first
 // page frame. Each build runs in a private Xvfb with a fresh data folder; a pointer moves over the
 // window while frames are measured, as a player's would (an untouched card rests).
-//   node bench/host/window.mjs [--secs N] [--runs N] [--json out.json] build-dir...
+//   node bench/host/window.mjs [--secs N] [--runs N] [--scenes] [--only 2d|3d] [--long secs] [--json out.json] build-dir...
+// (--scenes: every scene's card and round too, after the first scene's, in the first session of
+// each kind; --long: one more session of rounds played back to back with the 3D backdrop on)
 // (several build directories: measured interleaved, for a before and after on the same machine)
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
@@ -15,6 +17,9 @@ import { sleep } from '../lib/stats.mjs';
 const CARD_BTN = [640, 463];
 const SET_BTN = [783, 727];
 const GL3D_BTN = [1022, 664];
+// The scene bar's buttons at 1280 x 800, in the scene table's order; the first six have 3D backdrops.
+const SCENES = ['archery', 'darts', 'football', 'snow', 'rocks', 'knives', 'holi', 'chappal', 'tamatar', 'anda'];
+const SCENE_BTN = (i) => [235 + 90 * i, 650];
 
 const x = (display, ...a) => execFileSync('xdotool', a, { env: { ...process.env, DISPLAY: display } }).toString().trim();
 
@@ -87,10 +92,13 @@ async function measure(display, win, cfg, secs) {
     const v = all.map(f).sort((a, b) => a - b);
     return v.length ? v[v.length >> 1] : NaN;
   };
-  return { gap: med((p) => p.gapP50), gapP95: med((p) => p.gapP95), script: med((p) => p.scriptP50), scriptP95: med((p) => p.scriptP95), scale: med((p) => p.scale), gl: all.length ? all[all.length - 1].gl : null, lean: all.length ? all[all.length - 1].lean : null, samples: all.length };
+  // Each part of the frame: the median over the summaries of its mean time a frame.
+  const parts = {};
+  for (const k of new Set(all.flatMap((p) => Object.keys(p.parts || {})))) parts[k] = med((p) => (p.parts || {})[k] || 0);
+  return { parts, gap: med((p) => p.gapP50), gapP95: med((p) => p.gapP95), script: med((p) => p.scriptP50), scriptP95: med((p) => p.scriptP95), scale: med((p) => p.scale), gl: all.length ? all[all.length - 1].gl : null, lean: all.length ? all[all.length - 1].lean : null, samples: all.length };
 }
 
-async function session(build, threeD, secs) {
+async function session(build, threeD, secs, scenes = false) {
   const xv = await startXvfb(1600, 1000);
   const cfg = mkdtempSync(join(tmpdir(), 'mh-window-'));
   const env = { ...process.env, DISPLAY: xv.display, XDG_CONFIG_HOME: cfg, MOODHURL_PROBE: '1' };
@@ -119,6 +127,74 @@ async function session(build, threeD, secs) {
     await click(CARD_BTN);
     out.round = await measure(xv.display, win, cfg, secs);
     out.round.lightModeTripped = out.round.gl === false && threeD;
+    if (scenes) {
+      // Every other scene (with the 3D backdrop: every other 3D scene): its card, then its round.
+      out.scenes = [];
+      for (let i = 1; i < (threeD ? 6 : SCENES.length); i++) {
+        await click(SCENE_BTN(i));
+        const card = await measure(xv.display, win, cfg, secs);
+        await click(CARD_BTN);
+        const round = await measure(xv.display, win, cfg, secs);
+        round.lightModeTripped = round.gl === false && threeD;
+        out.scenes.push({ scene: SCENES[i], card, round });
+        if (round.lightModeTripped) {
+          // Back on for the next scene, as a player would switch it back.
+          await click(SET_BTN);
+          await click(GL3D_BTN);
+          await click(SET_BTN);
+        }
+      }
+    }
+  } finally {
+    await stop(game);
+    await stop(xv.child);
+    rmSync(cfg, { recursive: true, force: true });
+  }
+  return out;
+}
+
+/**
+ * A player's session of `secs` seconds with the 3D backdrop on: rounds back to back on the first
+ * scene, a throw about every 0.7 s (a click on the field throws toward it; on the result card one
+ * of the clicks lands on its button and starts the next round). Reports whether light mode tripped
+ * and when, how many rounds ran, and the medians of the frame interval and resolution in rounds.
+ */
+async function longSession(build, secs) {
+  const xv = await startXvfb(1600, 1000);
+  const cfg = mkdtempSync(join(tmpdir(), 'mh-long-'));
+  const env = { ...process.env, DISPLAY: xv.display, XDG_CONFIG_HOME: cfg, MOODHURL_PROBE: '1' };
+  const game = spawn(join(build, 'moodhurl'), [], { env, stdio: 'ignore' });
+  const out = { secs, tripAt: null, rounds: 0, samples: 0 };
+  try {
+    const win = findWindow(xv.display);
+    await sleep(5000);
+    const aims = [[900, 330], [640, 464], [1000, 380], [640, 520], [820, 300], [640, 560]];
+    const t0 = Date.now();
+    let k = 0;
+    let seen = 0;
+    let wasRunning = false;
+    const gaps = [];
+    const scales = [];
+    while (Date.now() - t0 < secs * 1000) {
+      const [ax, ay] = aims[k++ % aims.length];
+      x(xv.display, 'mousemove', '--window', win, String(ax), String(ay), 'click', '1');
+      await sleep(700);
+      const p = probe(cfg);
+      if (!p || p.t <= seen) continue;
+      seen = p.t;
+      if (p.running && !wasRunning) out.rounds += 1;
+      wasRunning = p.running;
+      if (p.running && p.frames > 0) {
+        gaps.push(p.gapP50);
+        scales.push(p.scale);
+        out.samples += 1;
+      }
+      if (!p.gl && out.tripAt == null) out.tripAt = Math.round((Date.now() - t0) / 1000);
+    }
+    const med = (v) => (v.length ? v.slice().sort((a, b) => a - b)[v.length >> 1] : NaN);
+    out.gap = med(gaps);
+    out.scale = med(scales);
+    out.tripped = out.tripAt != null;
   } finally {
     await stop(game);
     await stop(xv.child);
@@ -145,18 +221,20 @@ async function firstFrame(build, ff) {
  * for exec to first frame, `runs - 1` (at least one) sessions each with the 3D backdrop and without.
  * Resolves to { [build]: { first: [ms], d3: [session], d2: [session] } }.
  */
-export async function benchWindow({ builds, runs = 3, secs = 8, firstFrameBin }) {
+export async function benchWindow({ builds, runs = 3, secs = 8, firstFrameBin, scenes = false, kinds = ['3d', '2d'], longSecs = 0 }) {
   const results = {};
-  for (const b of builds) results[b] = { first: [], d3: [], d2: [] };
+  for (const b of builds) results[b] = { first: [], d3: [], d2: [], long: [] };
   for (let r = 0; r < runs; r++) {
     for (const b of builds) results[b].first.push(await firstFrame(b, firstFrameBin));
   }
   for (let r = 0; r < Math.max(1, runs - 1); r++) {
     for (const b of builds) {
-      results[b].d3.push(await session(b, true, secs));
-      results[b].d2.push(await session(b, false, secs));
+      // Every scene is visited in the first session of each kind.
+      if (kinds.includes('3d')) results[b].d3.push(await session(b, true, secs, scenes && r === 0));
+      if (kinds.includes('2d')) results[b].d2.push(await session(b, false, secs, scenes && r === 0));
     }
   }
+  if (longSecs > 0) for (const b of builds) results[b].long.push(await longSession(b, longSecs));
   return results;
 }
 
@@ -172,9 +250,13 @@ if (process.argv[1] && resolve(process.argv[1]) === resolve(new URL(import.meta.
   const secs = Number(opt('secs', 8));
   const runs = Number(opt('runs', 3));
   const jsonOut = opt('json', null);
+  const kinds = opt('only', '3d,2d').split(',');
+  const longSecs = Number(opt('long', 0));
+  const scenes = args.includes('--scenes');
+  if (scenes) args.splice(args.indexOf('--scenes'), 1);
   const builds = args.map((a) => resolve(a));
   const firstFrameBin = resolve(builds[builds.length - 1], 'bench/first-frame');
-  const results = await benchWindow({ builds, runs, secs, firstFrameBin });
+  const results = await benchWindow({ builds, runs, secs, firstFrameBin, scenes, kinds, longSecs });
   const f = (v) => (Number.isFinite(v) ? v.toFixed(1) : '-');
   for (const b of builds) {
     const R = results[b];
@@ -184,7 +266,18 @@ if (process.argv[1] && resolve(process.argv[1]) === resolve(new URL(import.meta.
       for (const s of list) {
         console.log(`  ${k} card: interval ${f(s.card.gap)} / p95 ${f(s.card.gapP95)} ms, script ${f(s.card.script)} / ${f(s.card.scriptP95)} ms, scale ${s.card.scale}, lean ${s.card.lean}; ` +
           `idle card ${(s.idleCores * 100).toFixed(1)} % of a core; round: interval ${f(s.round.gap)} / p95 ${f(s.round.gapP95)} ms, script ${f(s.round.script)} / ${f(s.round.scriptP95)} ms, scale ${s.round.scale}, 3D ${s.round.gl}`);
+        const parts = (p) => Object.entries(p).map(([n, v]) => `${n} ${v.toFixed(2)}`).join(', ');
+        console.log(`    card parts (ms a frame): ${parts(s.card.parts)}\n    round parts: ${parts(s.round.parts)}`);
+        for (const o of s.scenes || []) {
+          console.log(`    ${o.scene}: card ${f(o.card.gap)} / p95 ${f(o.card.gapP95)} ms, script ${f(o.card.script)}, scale ${o.card.scale}; round ${f(o.round.gap)} / p95 ${f(o.round.gapP95)} ms, script ${f(o.round.script)}, scale ${o.round.scale}, 3D ${o.round.gl}`);
+          console.log(`      card parts: ${parts(o.card.parts)}\n      round parts: ${parts(o.round.parts)}`);
+        }
       }
+    }
+  }
+  for (const b of builds) {
+    for (const l of results[b].long) {
+      console.log(`${b}: ${l.secs} s session, ${l.rounds} rounds: light mode ${l.tripped ? `tripped after ${l.tripAt} s` : 'never tripped'}; in rounds interval ${f(l.gap)} ms at scale ${l.scale}`);
     }
   }
   if (jsonOut) writeFileSync(jsonOut, JSON.stringify(results, null, 1));

@@ -28,33 +28,39 @@ const METER_CAP = 100000;
 export function setMeter(m) {
   meter = m;
   if (m && !Array.isArray(m.samples)) m.samples = [];
+  if (m && !m.parts) m.parts = {};
 }
 
 const stamp = () => (meter ? performance.now() : 0);
+// The meter's running total per part of the frame (ms), for the benchmark's breakdown.
+const tally = (name, t0) => {
+  if (meter) meter.parts[name] = (meter.parts[name] || 0) + performance.now() - t0;
+};
 const charge = (t0) => {
   if (meter) updMs += performance.now() - t0;
 };
 // A layer's drawing, its time kept apart from the updates around it.
-const drawn = (paint) => (arg) => {
+const drawn = (name, paint) => (arg) => {
   const t0 = stamp();
   paint(arg);
   if (meter) drawMs += performance.now() - t0;
+  tally(name, t0);
 };
 
 // What the frame draws after each layer's update, back to front.
 const LAYERS = {
-  ground: drawn((dt) => {
+  ground: drawn('ground', (dt) => {
     drawWindFlag();
     drawGrounded(dt);
   }),
-  target: drawn(drawTarget),
-  balloons: drawn(drawBalloons),
-  projectiles: drawn(() => {
+  target: drawn('target', drawTarget),
+  balloons: drawn('balloons', drawBalloons),
+  projectiles: drawn('projectiles', () => {
     drawProjectiles();
     drawReady();
     drawFaceFx();
   }),
-  effects: drawn((secs) => {
+  effects: drawn('effects', (secs) => {
     drawParticles();
     updatePopups(secs);
     drawBanner(secs);
@@ -72,10 +78,14 @@ function render(c, now) {
 
   // Cleared every frame: with the 3D backdrop on, it shows through; without it, a 2D backdrop
   // that leaves parts of the canvas open shows no earlier frame there.
+  t0 = stamp();
   g.clearRect(0, 0, S.W, S.H);
+  tally('clear', t0);
   let show3D = S.use3D && GL.on;
   if (show3D) {
+    t0 = stamp();
     GL.render(raw, now);
+    tally('gl', t0);
     t0 = stamp();
     // Light mode is the last resort: only in a round, once the backdrop already draws at its
     // lowest resolution and still misses.
@@ -92,7 +102,9 @@ function render(c, now) {
     g.restore(); // ends the shake offset, also when a layer failed
   }
 
+  t0 = stamp();
   drawVignette(g, S.W, S.H);
+  tally('vignette', t0);
 }
 
 /** Steps 10 to 12, inside the frame's saved drawing state. */
@@ -102,19 +114,25 @@ function drawLayers(c, show3D) {
 
   if (S.shakeAmt > 0.2) g.translate(rnd(-S.shakeAmt, S.shakeAmt), rnd(-S.shakeAmt, S.shakeAmt));
 
+  let t0 = stamp();
   if (!show3D) {
     const bg = hook(BG, sc.bg);
     if (bg) bg(S.T);
   }
+  tally('backdrop', t0);
+  t0 = stamp();
   const stage = hook(STAGE, sc.stage);
   if (stage && !(sc.id === 'snow' && show3D)) stage(S.T);
+  tally('stage', t0);
 
-  const t0 = stamp();
+  t0 = stamp();
   drawMs = 0;
   updateLayers(c, LAYERS);
   if (meter) updMs += performance.now() - t0 - drawMs;
 
+  t0 = stamp();
   if (S.aim && S.running) drawAim();
+  tally('aim', t0);
 }
 
 /** The animation-frame callback: advances and redraws everything, then asks for the next frame. */

@@ -30,6 +30,10 @@ export function startProbe(meter) {
       last = x[2];
     }
     const r = (v) => Math.round(v * 100) / 100;
+    // Each part's mean time per frame drawn over the last second.
+    const parts = {};
+    for (const [k, v] of Object.entries(meter.parts || {})) parts[k] = got.length ? r(v / got.length) : 0;
+    meter.parts = {};
     const out = {
       t: Math.round(performance.now()),
       frames: s.length,
@@ -43,6 +47,7 @@ export function startProbe(meter) {
       lean: document.documentElement.classList.contains('no-blur'),
       firstAt: r(firstAt),
       glAt: r(glAt),
+      parts,
     };
     try {
       localStorage.setItem('mh_probe', JSON.stringify(out));

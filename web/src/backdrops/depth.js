@@ -6,7 +6,10 @@ import { S } from '../core/state.js';
 import { ensureBokeh, moteLook, pineRow, stepMote } from '../core/scenery.js';
 import { rndFx } from '../core/random.js';
 import { TAU } from '../core/util.js';
-import { ctx, layer, perSize, skyGrad, glowAt, floorFill, beam, vanishGrid, poly, rect, disc } from './paint.js';
+import { ctx, layer, slowLayer, perSize, skyGrad, glowAt, floorFill, beam, vanishGrid, poly, rect, disc } from './paint.js';
+
+// Frames between two paintings of a backdrop's slowly drifting parts (slowLayer).
+const SLOW_STEP = 4;
 
 /** A mountain ridge from edge to edge, filled down to the bottom; a changing off slides it sideways. */
 export function range(baseY, amp, col, off, fr) {
@@ -99,7 +102,8 @@ function archerySky() {
   disc(0.78 * W, 0.6 * H, 0.04 * H, '#fff3dc');
 }
 
-export function bg3DArchery(t) {
+// The sky, the drifting clouds, the ridges and the meadow: everything but the grid and the motes.
+function archeryFar(t) {
   const g = ctx();
   const { W, H } = S;
   layer('archerySky', archerySky);
@@ -118,6 +122,11 @@ export function bg3DArchery(t) {
   range(0.64 * H, 0.09 * H, '#33243f', 0.003 * t, 0.014);
   range(0.67 * H, 0.05 * H, '#211830', 0.005 * t, 0.02);
   floorFill(0.66 * H, '#2f3d24', '#0a0f08');
+}
+
+export function bg3DArchery(t) {
+  const { W, H } = S;
+  slowLayer('archeryFar', SLOW_STEP, t, archeryFar);
   vanishGrid(W / 2, 0.66 * H, '170,210,130', 0.06, t, 20);
   bokeh(t, '255,190,120', 0.7 + 2 * S.wind);
 }
@@ -141,8 +150,8 @@ function dartsWall() {
   floorFill(0.72 * H, '#5a3519', '#1a0d05');
 }
 
-export function bg3DDarts(t) {
-  const g = ctx();
+// The wall and the two pendant lamps, whose light breathes slowly.
+function dartsLamps(t) {
   const { W, H } = S;
   layer('dartsWall', dartsWall);
   for (const lx of [0.3 * W, 0.7 * W]) {
@@ -152,6 +161,12 @@ export function bg3DDarts(t) {
     poly([[lx - 30, 0.1 * H], [lx + 30, 0.1 * H], [lx + 48, 0.2 * H], [lx - 48, 0.2 * H]], '#15100b');
     disc(lx, 0.2 * H, 6, '#ffe2a6');
   }
+}
+
+export function bg3DDarts(t) {
+  const g = ctx();
+  const { W, H } = S;
+  slowLayer('dartsLamps', SLOW_STEP, t, dartsLamps);
   vanishGrid(W / 2, 0.72 * H, '0,0,0', 0.35, t, 14);
   glowAt(W / 2, 0.85 * H, 0.5 * H, '255,180,100', 0.12);
   bokeh(t, '255,220,160', 0.6);
@@ -213,10 +228,10 @@ function drawCrowd(t) {
   g.globalAlpha = 1;
 }
 
-export function bg3DFootball(t) {
+// The stadium, its twinkling crowd and the floodlights.
+function stadiumFar(t) {
   const { W, H } = S;
   const hy = 0.55 * H;
-  const vx = W / 2;
   layer('stadium', stadiumStill);
   drawCrowd(t);
   for (const [x, side] of [[0.06 * W, 1], [0.94 * W, -1]]) {
@@ -225,6 +240,13 @@ export function bg3DFootball(t) {
     rect(x - 14, 0.035 * H, 28, 8, '#fffbe8');
     beam(x, 0.07 * H, x + side * 0.3 * W, hy, 0.03 * W, '255,250,225', 0.2);
   }
+}
+
+export function bg3DFootball(t) {
+  const { W, H } = S;
+  const hy = 0.55 * H;
+  const vx = W / 2;
+  slowLayer('stadiumFar', SLOW_STEP, t, stadiumFar);
   vanishGrid(vx, hy, '200,255,220', 0.05, t, 20);
   glowAt(vx, 0.85 * H, 0.45 * H, '255,240,200', 0.08);
   bokeh(t, '255,250,220', 0.3);
@@ -252,10 +274,10 @@ function snowField() {
 
 const AURORA = ['80,255,200', '120,160,255', '190,120,255'];
 
-export function bg3DSnow(t) {
+// The sky, the aurora's slowly rolling curtains and the snowfield with its far trees.
+function snowFar(t) {
   const g = ctx();
   const { W, H } = S;
-  const hy = 0.7 * H;
   layer('snowSky', snowSky);
   g.save();
   g.globalCompositeOperation = 'lighter';
@@ -273,6 +295,13 @@ export function bg3DSnow(t) {
   }
   g.restore();
   layer('snowField', snowField, 0.56 * H - 2, H);
+}
+
+export function bg3DSnow(t) {
+  const g = ctx();
+  const { W, H } = S;
+  const hy = 0.7 * H;
+  slowLayer('snowFar', SLOW_STEP, t, snowFar);
   vanishGrid(W / 2, hy, '255,255,255', 0.08, t, 16);
   layer('snowNear', () => pineLayer(0.8 * H, 0.26, '#070e1c'), 0.54 * H - 2, 0.8 * H + 1);
 

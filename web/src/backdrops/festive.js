@@ -224,11 +224,11 @@ function stageFloor() {
   rect(0, sy - 6, W, 8, '#2a1208');
 }
 
-// The valance and the footlights, over the curtains.
-function stageFront() {
+// The valance and the footlights, over the curtains: two bands, each layer only as tall as
+// what it holds, so little is copied each frame.
+function stageValance() {
   const g = ctx();
-  const { W, H } = S;
-  const sy = 0.72 * H;
+  const { W } = S;
   g.fillStyle = '#8a1520';
   g.beginPath();
   for (let x = 0; x < W; x += 40) {
@@ -236,6 +236,14 @@ function stageFront() {
     g.arc(x + 20, 0, 26, 0, Math.PI);
   }
   g.fill();
+}
+
+// The footlights' glows reach 30 px around the stage's edge.
+const FOOT_REACH = 32;
+
+function stageLights() {
+  const { W, H } = S;
+  const sy = 0.72 * H;
   for (let k = 0; 0.12 + 0.08 * k < 0.9; k++) {
     const x = (0.12 + 0.08 * k) * W;
     glowAt(x, sy, 30, '255,210,120', 0.5);
@@ -267,7 +275,8 @@ export function bgStage(t) {
     }
   }
   g.restore();
-  layer('stageFront', stageFront);
+  layer('stageValance', stageValance, 0, 28);
+  layer('stageLights', stageLights, sy - FOOT_REACH, sy + FOOT_REACH);
 
   const k = S.face.mood === 'ouch' ? 6 : 2;
   g.fillStyle = '#0b0507';

@@ -26,6 +26,25 @@ export const perSize = (key, make) => store.get(key, S.W, S.H, make);
 let layers = new Map();
 let layersFor = '';
 export function layer(key, paint, y0 = 0, y1 = S.H) {
+  put(held(key, y0, y1, paint, 0));
+}
+
+/**
+ * A slow layer: the parts of a backdrop that drift slowly (clouds, distant ridges, flickering
+ * lamps), painted like a still layer but afresh whenever the animation clock t reaches the next
+ * multiple of `step` frames, with t held at that multiple; copied in between. paint(t) draws them
+ * through the helpers. At a step of 4 the parts move at 15 steps a second, each step a pixel or
+ * two, while the play field itself keeps every frame.
+ */
+export function slowLayer(key, step, t, paint, y0 = 0, y1 = S.H) {
+  put(held(key, y0, y1, paint, heldAt(t, step)));
+}
+
+/** The multiple of step at or below t: the animation time a slow layer shows. */
+export const heldAt = (t, step) => (step > 0 && Number.isFinite(t) ? Math.floor(t / step) * step : t);
+
+// The layer under key, (re)painted when missing or when it was painted for another time.
+function held(key, y0, y1, paint, at) {
   const { W, H, DPR } = S;
   const owner = `${W}x${H}:${S.sc ? S.sc.id : ''}`;
   if (owner !== layersFor) {
@@ -33,6 +52,8 @@ export function layer(key, paint, y0 = 0, y1 = S.H) {
     layers = new Map();
   }
   let cv = layers.get(key);
+  if (cv && cv.at === at) return cv;
+  let lg;
   if (!cv) {
     // The band's edges on whole device pixels, so the copy is not resampled.
     const top = Math.max(0, Math.floor(y0 * DPR));
@@ -41,17 +62,28 @@ export function layer(key, paint, y0 = 0, y1 = S.H) {
     cv.width = Math.round(W * DPR);
     cv.height = Math.max(1, bottom - top);
     cv.top = top / DPR;
-    const lg = cv.getContext('2d');
-    lg.setTransform(DPR, 0, 0, DPR, 0, -top);
-    const was = into;
-    into = lg;
-    try {
-      paint();
-    } finally {
-      into = was;
-    }
+    lg = cv.getContext('2d');
     layers.set(key, cv);
+  } else {
+    lg = cv.getContext('2d');
+    lg.setTransform(1, 0, 0, 1, 0, 0);
+    lg.clearRect(0, 0, cv.width, cv.height);
   }
+  lg.setTransform(DPR, 0, 0, DPR, 0, -cv.top * DPR);
+  cv.at = NaN; // a paint that fails is tried again with the next frame
+  const was = into;
+  into = lg;
+  try {
+    paint(at);
+    cv.at = at;
+  } finally {
+    into = was;
+  }
+  return cv;
+}
+
+function put(cv) {
+  const { DPR } = S;
   ctx().drawImage(cv, 0, cv.top, cv.width / DPR, cv.height / DPR);
 }
 

@@ -122,13 +122,17 @@ export function drawDarts() {
   facePhoto(2 * r, 2 * r);
   const dark = photo ? 'rgba(14,12,12,.12)' : 'rgba(14,12,12,.8)';
   const light = photo ? 'rgba(236,226,200,.06)' : 'rgba(236,226,200,.72)';
-  for (let i = 0; i < 20; i++) {
-    const a = (i * TAU) / 20;
-    g.fillStyle = i % 2 === 0 ? light : dark;
+  // The twenty wedges in two fills, the light ones and the dark ones (wedges of one colour meet
+  // only at the centre, under the bull).
+  for (const [first, fill] of [[0, light], [1, dark]]) {
+    g.fillStyle = fill;
     g.beginPath();
-    g.moveTo(0, 0);
-    g.arc(0, 0, r, a - TAU / 40, a + TAU / 40);
-    g.closePath();
+    for (let i = first; i < 20; i += 2) {
+      const a = (i * TAU) / 20;
+      g.moveTo(0, 0);
+      g.arc(0, 0, r, a - TAU / 40, a + TAU / 40);
+      g.closePath();
+    }
     g.fill();
   }
   strokeCircle(0.96 * r, 'rgba(180,40,40,.7)', 0.05 * r);
