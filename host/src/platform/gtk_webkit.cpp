@@ -68,9 +68,41 @@ class GtkWebKitWindow final : public Window {
     if (window_) gtk_main();
   }
 
+  // The window is shown once the page has started to arrive (its first bytes committed), so the
+  // player never sees an empty grey window while the web view starts up; a page that never
+  // arrives still shows the window, and the web view's error, after kShowAnywayMs.
+  void show_when_loading() {
+    gtk_widget_realize(window_);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+    show_timer_ = g_timeout_add(kShowAnywayMs, on_show_anyway, this);
+  }
+
  private:
+  static constexpr guint kShowAnywayMs = 1500;
+
+  void show() {
+    if (show_timer_) g_source_remove(show_timer_);
+    show_timer_ = 0;
+    if (!window_ || gtk_widget_get_visible(window_)) return;
+    gtk_widget_show_all(window_);
+    gtk_window_present(GTK_WINDOW(window_));
+  }
+
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED) static_cast<GtkWebKitWindow*>(self)->show();
+  }
+
+  static gboolean on_show_anyway(gpointer self) {
+    auto* me = static_cast<GtkWebKitWindow*>(self);
+    me->show_timer_ = 0;  // this source ends with the return below
+    me->show();
+    return G_SOURCE_REMOVE;
+  }
+
   static void on_destroy(GtkWidget*, gpointer self) {
     auto* me = static_cast<GtkWebKitWindow*>(self);
+    if (me->show_timer_) g_source_remove(me->show_timer_);
+    me->show_timer_ = 0;
     me->window_ = nullptr;
     me->view_ = nullptr;
     if (gtk_main_level() > 0) gtk_main_quit();
@@ -104,6 +136,7 @@ class GtkWebKitWindow final : public Window {
   GtkWidget* window_;
   WebKitWebView* view_;
   std::string origin_;  // "scheme://host:port" of the game's page
+  guint show_timer_ = 0;  // shows the window should the page not start arriving
 };
 
 // Keyboard focus goes into the web view whenever the window becomes active.
@@ -276,8 +309,7 @@ std::unique_ptr<Window> create_window(const WindowSettings& settings) {
   }
 
   auto result = std::make_unique<GtkWebKitWindow>(window, view);
-  gtk_widget_show_all(window);
-  gtk_window_present(GTK_WINDOW(window));
+  result->show_when_loading();
   if (settings.auto_focus) gtk_widget_grab_focus(GTK_WIDGET(view));
   return result;
 }
