@@ -98,15 +98,30 @@ async function measure(display, win, cfg, secs) {
   return { parts, gap: med((p) => p.gapP50), gapP95: med((p) => p.gapP95), script: med((p) => p.scriptP50), scriptP95: med((p) => p.scriptP95), scale: med((p) => p.scale), gl: all.length ? all[all.length - 1].gl : null, lean: all.length ? all[all.length - 1].lean : null, samples: all.length };
 }
 
-async function session(build, threeD, secs, scenes = false) {
+/**
+ * Runs body({ display, win, cfg, game }) with the game started in a private Xvfb, a fresh data
+ * folder and the page's probe, 5 s after its window showed; stops both afterwards.
+ */
+async function withGame(build, body) {
   const xv = await startXvfb(1600, 1000);
   const cfg = mkdtempSync(join(tmpdir(), 'mh-window-'));
   const env = { ...process.env, DISPLAY: xv.display, XDG_CONFIG_HOME: cfg, MOODHURL_PROBE: '1' };
   const game = spawn(join(build, 'moodhurl'), [], { env, stdio: 'ignore' });
-  const out = {};
   try {
     const win = findWindow(xv.display);
     await sleep(5000);
+    return await body({ display: xv.display, win, cfg, game });
+  } finally {
+    await stop(game);
+    await stop(xv.child);
+    rmSync(cfg, { recursive: true, force: true });
+  }
+}
+
+async function session(build, threeD, secs, scenes = false) {
+  return withGame(build, async ({ display, win, cfg, game }) => {
+    const xv = { display };
+    const out = {};
     const click = async (p) => {
       x(xv.display, 'mousemove', '--window', win, '--sync', String(p[0]), String(p[1]), 'click', '1');
       await sleep(600);
@@ -145,12 +160,8 @@ async function session(build, threeD, secs, scenes = false) {
         }
       }
     }
-  } finally {
-    await stop(game);
-    await stop(xv.child);
-    rmSync(cfg, { recursive: true, force: true });
-  }
-  return out;
+    return out;
+  });
 }
 
 /**
@@ -160,14 +171,9 @@ async function session(build, threeD, secs, scenes = false) {
  * and when, how many rounds ran, and the medians of the frame interval and resolution in rounds.
  */
 async function longSession(build, secs) {
-  const xv = await startXvfb(1600, 1000);
-  const cfg = mkdtempSync(join(tmpdir(), 'mh-long-'));
-  const env = { ...process.env, DISPLAY: xv.display, XDG_CONFIG_HOME: cfg, MOODHURL_PROBE: '1' };
-  const game = spawn(join(build, 'moodhurl'), [], { env, stdio: 'ignore' });
-  const out = { secs, tripAt: null, rounds: 0, samples: 0 };
-  try {
-    const win = findWindow(xv.display);
-    await sleep(5000);
+  return withGame(build, async ({ display, win, cfg }) => {
+    const xv = { display };
+    const out = { secs, tripAt: null, rounds: 0, samples: 0 };
     const aims = [[900, 330], [640, 464], [1000, 380], [640, 520], [820, 300], [640, 560]];
     const t0 = Date.now();
     let k = 0;
@@ -195,12 +201,8 @@ async function longSession(build, secs) {
     out.gap = med(gaps);
     out.scale = med(scales);
     out.tripped = out.tripAt != null;
-  } finally {
-    await stop(game);
-    await stop(xv.child);
-    rmSync(cfg, { recursive: true, force: true });
-  }
-  return out;
+    return out;
+  });
 }
 
 async function firstFrame(build, ff) {

@@ -28,7 +28,9 @@ export async function buildVoiceTree(buildDir, work) {
   execFileSync('cmake', [`-DTREE_DIR=${tree}`, '-DTREE_NAME=web', `-DOUT=${cpp}`, '-P',
     join(root, 'host/cmake/embed_tree.cmake')], { stdio: 'inherit' });
   const src = (p) => join(root, 'host/src', p);
-  const core = [src('asset_server.cpp'), src('assets.cpp'), src('data_dir.cpp'), cpp];
+  // Every source of the host beside its start-up, as the build compiles them (a new one is not
+  // left out by a list kept here).
+  const core = [...readdirSync(join(root, 'host/src')).filter((f) => f.endsWith('.cpp') && f !== 'main.cpp').sort().map(src), cpp];
   // The application id the build gives the window, read from where the build defines it.
   const appId = /set\(MOODHURL_APP_ID "([^"]+)"\)/.exec(readFileSync(join(root, 'CMakeLists.txt'), 'utf8'))[1];
   const flags = ['-std=c++17', '-O3', '-DNDEBUG', `-I${join(root, 'host/src')}`, `-DMH_APP_ID="${appId}"`];
