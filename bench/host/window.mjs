@@ -120,10 +120,9 @@ async function withGame(build, body) {
 
 async function session(build, threeD, secs, scenes = false) {
   return withGame(build, async ({ display, win, cfg, game }) => {
-    const xv = { display };
     const out = {};
     const click = async (p) => {
-      x(xv.display, 'mousemove', '--window', win, '--sync', String(p[0]), String(p[1]), 'click', '1');
+      x(display, 'mousemove', '--window', win, '--sync', String(p[0]), String(p[1]), 'click', '1');
       await sleep(600);
     };
     if (!threeD) {
@@ -131,25 +130,25 @@ async function session(build, threeD, secs, scenes = false) {
       await click(GL3D_BTN);
       await click(SET_BTN);
     }
-    out.card = await measure(xv.display, win, cfg, secs);
+    out.card = await measure(display, win, cfg, secs);
     // Untouched: the pointer off the field, nothing pressed.
-    x(xv.display, 'mousemove', '--window', win, '640', '120');
+    x(display, 'mousemove', '--window', win, '640', '120');
     await sleep(6000);
     const c0 = cpuSecs(game.pid);
     const t0 = Date.now();
     await sleep(secs * 1000);
     out.idleCores = (cpuSecs(game.pid) - c0) / ((Date.now() - t0) / 1000);
     await click(CARD_BTN);
-    out.round = await measure(xv.display, win, cfg, secs);
+    out.round = await measure(display, win, cfg, secs);
     out.round.lightModeTripped = out.round.gl === false && threeD;
     if (scenes) {
       // Every other scene (with the 3D backdrop: every other 3D scene): its card, then its round.
       out.scenes = [];
       for (let i = 1; i < (threeD ? 6 : SCENES.length); i++) {
         await click(SCENE_BTN(i));
-        const card = await measure(xv.display, win, cfg, secs);
+        const card = await measure(display, win, cfg, secs);
         await click(CARD_BTN);
-        const round = await measure(xv.display, win, cfg, secs);
+        const round = await measure(display, win, cfg, secs);
         round.lightModeTripped = round.gl === false && threeD;
         out.scenes.push({ scene: SCENES[i], card, round });
         if (round.lightModeTripped) {
@@ -172,7 +171,6 @@ async function session(build, threeD, secs, scenes = false) {
  */
 async function longSession(build, secs) {
   return withGame(build, async ({ display, win, cfg }) => {
-    const xv = { display };
     const out = { secs, tripAt: null, rounds: 0, samples: 0 };
     const aims = [[900, 330], [640, 464], [1000, 380], [640, 520], [820, 300], [640, 560]];
     const t0 = Date.now();
@@ -183,7 +181,7 @@ async function longSession(build, secs) {
     const scales = [];
     while (Date.now() - t0 < secs * 1000) {
       const [ax, ay] = aims[k++ % aims.length];
-      x(xv.display, 'mousemove', '--window', win, String(ax), String(ay), 'click', '1');
+      x(display, 'mousemove', '--window', win, String(ax), String(ay), 'click', '1');
       await sleep(700);
       const p = probe(cfg);
       if (!p || p.t <= seen) continue;
