@@ -1,7 +1,8 @@
 // The six depth-styled 2D backdrops of the sport scenes, shown whenever the 3D backdrop is off:
 // gradient skies, soft glows, layered silhouettes, light shafts, a floor grid whose rows scroll
 // toward the viewer and light motes that grow with their nearness. Still parts are painted once
-// per window size into layers; every random placement comes from the decoration caches.
+// per window size into layers, slowly drifting ones into slow layers at 15 steps a second; every
+// random placement comes from the decoration caches.
 import { S } from '../core/state.js';
 import { ensureBokeh, moteLook, pineRow, stepMote } from '../core/scenery.js';
 import { rndFx } from '../core/random.js';
