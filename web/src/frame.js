@@ -103,7 +103,7 @@ function render(c, now) {
   }
 
   t0 = stamp();
-  drawVignette(g, S.W, S.H);
+  drawVignette();
   tally('vignette', t0);
 }
 

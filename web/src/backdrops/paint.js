@@ -20,8 +20,8 @@ export const perSize = (key, make) => store.get(key, S.W, S.H, make);
 /**
  * A still layer: paint(), run once per window size, scene and key, draws through the helpers onto
  * a transparent canvas at the play field's pixel ratio; every frame after that the layer is only
- * copied onto the play field. A layer covers the band from y0 to y1 (default the whole window).
- * Only the current scene's layers are kept.
+ * copied onto the play field (a new pixel ratio paints it afresh). A layer covers the band from
+ * y0 to y1 (default the whole window). Only the current scene's layers are kept.
  */
 let layers = new Map();
 let layersFor = '';
@@ -46,7 +46,7 @@ export const heldAt = (t, step) => (step > 0 && Number.isFinite(t) ? Math.floor(
 // The layer under key, (re)painted when missing or when it was painted for another time.
 function held(key, y0, y1, paint, at) {
   const { W, H, DPR } = S;
-  const owner = `${W}x${H}:${S.sc ? S.sc.id : ''}`;
+  const owner = `${W}x${H}@${DPR}:${S.sc ? S.sc.id : ''}`;
   if (owner !== layersFor) {
     layersFor = owner;
     layers = new Map();
