@@ -228,3 +228,47 @@ describe('backdrops reach the right edge', () => {
     }
   });
 });
+
+// With the 3D backdrop off the play field is not cleared between frames: each 2D backdrop must
+// paint every pixel itself, or the last frame (or nothing) shows through where it leaves a gap.
+describe('the 2D backdrops', () => {
+  test('paint every pixel of the play field in every scene', async () => {
+    const b = await launch({ seed: 4, clock: true, viewport: { width: 1280, height: 800 } });
+    try {
+      await b.context.addInitScript(() => {
+        window.MH_PROBE = {};
+        window.MH_AWAKE = true;
+        localStorage.setItem('zt_3d', '0');
+      });
+      const { page } = b;
+      await b.goto(server.url);
+      await frames(page, 3);
+      const gaps = [];
+      for (const [i, sc] of SC_LIST.entries()) {
+        await page.evaluate((k) => document.querySelectorAll('#scenes .scene')[k].click(), i);
+        await frames(page, 2);
+        // Wipe the field to transparent, let one frame paint it, count what stayed open.
+        await page.evaluate(() => {
+          const { cv } = window.MH_PROBE.S;
+          const g = cv.getContext('2d');
+          g.save();
+          g.setTransform(1, 0, 0, 1, 0, 0);
+          g.clearRect(0, 0, cv.width, cv.height);
+          g.restore();
+        });
+        await frames(page, 1);
+        const open = await page.evaluate(() => {
+          const { cv } = window.MH_PROBE.S;
+          const d = cv.getContext('2d').getImageData(0, 0, cv.width, cv.height).data;
+          let n = 0;
+          for (let k = 3; k < d.length; k += 4) if (d[k] < 255) n++;
+          return n;
+        });
+        if (open) gaps.push(`${sc.id}: ${open} pixels not opaque`);
+      }
+      assert.deepEqual(gaps, []);
+    } finally {
+      await b.close();
+    }
+  });
+});

@@ -76,12 +76,13 @@ function render(c, now) {
   const g = S.g;
   let t0;
 
-  // Cleared every frame: with the 3D backdrop on, it shows through; without it, a 2D backdrop
-  // that leaves parts of the canvas open shows no earlier frame there.
-  t0 = stamp();
-  g.clearRect(0, 0, S.W, S.H);
-  tally('clear', t0);
+  // Cleared when the 3D backdrop shows through, when the scene has no 2D backdrop, or when the
+  // field shakes (the shifted backdrop leaves a strip of its edge open). Otherwise the 2D
+  // backdrop paints every pixel opaque, so clearing the window first would be wasted work.
   let show3D = S.use3D && GL.on;
+  t0 = stamp();
+  if (show3D || !hook(BG, S.sc.bg) || shaking()) g.clearRect(0, 0, S.W, S.H);
+  tally('clear', t0);
   if (show3D) {
     t0 = stamp();
     GL.render(raw, now);
@@ -107,12 +108,14 @@ function render(c, now) {
   tally('vignette', t0);
 }
 
+const shaking = () => S.shakeAmt > 0.2;
+
 /** Steps 10 to 12, inside the frame's saved drawing state. */
 function drawLayers(c, show3D) {
   const g = S.g;
   const sc = S.sc;
 
-  if (S.shakeAmt > 0.2) g.translate(rnd(-S.shakeAmt, S.shakeAmt), rnd(-S.shakeAmt, S.shakeAmt));
+  if (shaking()) g.translate(rnd(-S.shakeAmt, S.shakeAmt), rnd(-S.shakeAmt, S.shakeAmt));
 
   let t0 = stamp();
   if (!show3D) {

@@ -7,10 +7,7 @@ import { S } from '../core/state.js';
 import { ensureBokeh, moteLook, pineRow, stepMote } from '../core/scenery.js';
 import { rndFx } from '../core/random.js';
 import { TAU } from '../core/util.js';
-import { ctx, layer, slowLayer, perSize, skyGrad, glowAt, floorFill, beam, vanishGrid, poly, rect, disc } from './paint.js';
-
-// Frames between two paintings of a backdrop's slowly drifting parts (slowLayer).
-const SLOW_STEP = 4;
+import { ctx, layer, slowLayer, SLOW_STEP, sprite, putSprite, perSize, skyGrad, glowAt, glowLayer, floorFill, beam, vanishGrid, poly, rect, disc } from './paint.js';
 
 /** A mountain ridge from edge to edge, filled down to the bottom; a changing off slides it sideways. */
 export function range(baseY, amp, col, off, fr) {
@@ -56,39 +53,35 @@ export function pineLayer(base, scale, col) {
 
 export { ensureBokeh };
 
-/** Moves the shared light motes one step and draws them, each a glow with a disc at its heart. */
+/**
+ * Moves the shared light motes one step and draws them, each a glow with a disc at its heart.
+ * A mote keeps its size, so each is a sprite copied at the mote's opacity onto whole device
+ * pixels: one plain copy a mote instead of a radial fill and a disc. (The glow's share of the
+ * heart's colour is baked into the sprite, so a heart is a shade less bright than when the two
+ * were drawn apart.)
+ */
 export function bokeh(t, rgb, drift) {
   const list = ensureBokeh(S.bgR);
   const g = ctx();
   const { W, H } = S;
-  // Each mote is drawn in a frame scaled to its glow's radius: one glow gradient for all of them.
-  const m = g.getTransform();
-  const glow = perSize('bokehGlow:' + rgb, () => {
-    const gr = g.createRadialGradient(0, 0, 0, 0, 0, 1);
-    gr.addColorStop(0, `rgba(${rgb},1)`);
-    gr.addColorStop(1, `rgba(${rgb},0)`);
-    return gr;
-  });
-  const solid = `rgb(${rgb})`;
-  g.save();
+  const was = g.globalAlpha;
   for (const b of list) {
     stepMote(b, t, drift);
     const { r, a } = moteLook(b, t);
     if (a <= 0) continue;
     const R = 2.2 * r;
-    const x = b.x * W;
-    const y = b.y * H;
-    g.setTransform(m.a * R, m.b * R, m.c * R, m.d * R, m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f);
-    g.globalAlpha = 0.6 * a;
-    g.fillStyle = glow;
-    g.fillRect(-1, -1, 2, 2);
-    g.globalAlpha = a;
-    g.fillStyle = solid;
-    g.beginPath();
-    g.arc(0, 0, 1 / 2.2, 0, TAU);
-    g.fill();
+    const n = 2 * Math.ceil(R) + 2;
+    const sp = sprite(`mote:${rgb}:${r}`, n, n, () => mote(n / 2, R, rgb));
+    g.globalAlpha = Math.min(1, a);
+    putSprite(sp, b.x * W - n / 2, b.y * H - n / 2);
   }
-  g.restore();
+  g.globalAlpha = was;
+}
+
+// A mote at full opacity around (c, c): the glow of radius R at 0.6 and its heart.
+function mote(c, R, rgb) {
+  glowAt(c, c, R, rgb, 0.6);
+  disc(c, c, R / 2.2, `rgb(${rgb})`);
 }
 
 // ---- Archery: sunset over mountains --------------------------------------------------------------
@@ -151,25 +144,43 @@ function dartsWall() {
   floorFill(0.72 * H, '#5a3519', '#1a0d05');
 }
 
-// The wall and the two pendant lamps, whose light breathes slowly.
-function dartsLamps(t) {
+// The lamps' cords hang in front of the wall, so they are part of its layer.
+function dartsCords() {
   const { W, H } = S;
-  layer('dartsWall', dartsWall);
-  for (const lx of [0.3 * W, 0.7 * W]) {
-    rect(lx - 1, 0, 2, 0.1 * H, '#0a0603');
-    beam(lx, 0.14 * H, lx, 0.68 * H, 0.12 * W, '255,190,110', 0.14 * (0.9 + 0.1 * Math.sin(0.07 * t)));
+  dartsWall();
+  for (const lx of LAMPS) rect(lx * W - 1, 0, 2, 0.1 * H, '#0a0603');
+}
+
+// The lamps' shafts of light at their full strength; each frame adds them at its breath.
+function dartsBeams() {
+  const { W, H } = S;
+  for (const lx of LAMPS) beam(lx * W, 0.14 * H, lx * W, 0.68 * H, 0.12 * W, '255,190,110', BEAM);
+}
+
+// Over the shafts: each lamp's glow, shade and bulb.
+function dartsLamps() {
+  const { W, H } = S;
+  for (const x of LAMPS) {
+    const lx = x * W;
     glowAt(lx, 0.14 * H, 0.3 * H, '255,190,100', 0.5);
     poly([[lx - 30, 0.1 * H], [lx + 30, 0.1 * H], [lx + 48, 0.2 * H], [lx - 48, 0.2 * H]], '#15100b');
     disc(lx, 0.2 * H, 6, '#ffe2a6');
   }
 }
 
+const LAMPS = [0.3, 0.7];
+const BEAM = 0.14;
+
+// The lamps' light breathes slowly: the shafts are one still layer added at a changing alpha
+// (adding light is linear in its strength), under a still layer of the lamps themselves.
 export function bg3DDarts(t) {
   const g = ctx();
   const { W, H } = S;
-  slowLayer('dartsLamps', SLOW_STEP, t, dartsLamps);
+  layer('dartsWall', dartsCords);
+  layer('dartsBeams', dartsBeams, 0.14 * H, 0.68 * H, { alpha: 0.9 + 0.1 * Math.sin(0.07 * t), op: 'lighter' });
+  layer('dartsLamps', dartsLamps, 0, 0.44 * H);
   vanishGrid(W / 2, 0.72 * H, '0,0,0', 0.35, t, 14);
-  glowAt(W / 2, 0.85 * H, 0.5 * H, '255,180,100', 0.12);
+  glowLayer('dartsFloor', W / 2, 0.85 * H, 0.5 * H, '255,180,100', 0.12);
   bokeh(t, '255,220,160', 0.6);
   g.globalAlpha = 1;
 }
@@ -249,7 +260,7 @@ export function bg3DFootball(t) {
   const vx = W / 2;
   slowLayer('stadiumFar', SLOW_STEP, t, stadiumFar);
   vanishGrid(vx, hy, '200,255,220', 0.05, t, 20);
-  glowAt(vx, 0.85 * H, 0.45 * H, '255,240,200', 0.08);
+  glowLayer('pitchGlow', vx, 0.85 * H, 0.45 * H, '255,240,200', 0.08);
   bokeh(t, '255,250,220', 0.3);
 }
 
@@ -406,7 +417,7 @@ export function bg3DCabin(t) {
   const { W, H } = S;
   layer('cabin', cabinStill);
   const f = 0.85 + 0.05 * Math.sin(0.13 * t) + 0.04 * Math.sin(0.41 * t);
-  glowAt(0.14 * W, 0.3 * H, 0.5 * H, '255,160,70', 0.5 * f);
+  glowLayer('cabinFire', 0.14 * W, 0.3 * H, 0.5 * H, '255,160,70', 0.5, f);
   disc(0.14 * W, 0.3 * H, 9, '#ffcf7a');
   bokeh(t, '255,200,140', 0.5);
 }

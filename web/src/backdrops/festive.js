@@ -5,7 +5,7 @@
 import { S } from '../core/state.js';
 import { clockHands } from '../core/scenery.js';
 import { TAU } from '../core/util.js';
-import { ctx, layer, skyGrad, glowAt, floorFill, beam, vanishGrid, rect, disc, hGrad, perSize, roundRectPath } from './paint.js';
+import { ctx, layer, sprite, putSprite, skyGrad, glowAt, floorFill, beam, vanishGrid, rect, disc, hGrad, perSize, roundRectPath } from './paint.js';
 
 const FONT = 'Inter, system-ui, sans-serif';
 
@@ -251,30 +251,36 @@ function stageLights() {
   }
 }
 
+function stageSky() {
+  const g = ctx();
+  g.fillStyle = skyGrad([[0, '#14070b'], [1, '#2a0f14']]);
+  g.fillRect(0, 0, S.W, S.H);
+}
+
+// One fold of the curtains, 28 px wide and as tall as the curtains hang.
+function curtainFold() {
+  const g = ctx();
+  g.fillStyle = perSize('fold', () => hGrad(2, 26, ['#5a0d14', '#b0222e', '#5a0d14']));
+  g.fillRect(0, 0, 28, 0.72 * S.H + 6);
+}
+
 export function bgStage(t) {
   const g = ctx();
   const { W, H, tg } = S;
   const sy = 0.72 * H;
-  g.fillStyle = skyGrad([[0, '#14070b'], [1, '#2a0f14']]);
-  g.fillRect(0, 0, W, H);
+  // The floor hides the sky below its edge.
+  layer('stageSky', stageSky, 0, sy);
   beam(tg.x, 0, tg.x, tg.y + 0.7 * tg.h, 0.03 * W, '255,240,200', 0.18);
   glowAt(tg.x, tg.y + 0.62 * tg.h, 0.18 * W, '255,230,170', 0.25);
   layer('stageFloor', stageFloor, sy - 6, H);
-
-  // Seven swaying folds a side, each with the same gradient moved to its place.
+  // Seven swaying folds a side, copies of one fold.
+  const fold = sprite('fold', 28, sy + 6, curtainFold);
   const cw = 0.17 * W;
-  const fold = perSize('fold', () => hGrad(-12, 12, ['#5a0d14', '#b0222e', '#5a0d14']));
-  g.save();
-  g.fillStyle = fold;
   for (let i = 0; i < 7; i++) {
     const d = (i / 7) * cw + 4 * Math.sin(0.02 * t + i);
-    for (const x of [d, W - d]) {
-      g.translate(x, 0);
-      g.fillRect(-14, 0, 28, sy + 6);
-      g.translate(-x, 0);
-    }
+    putSprite(fold, d - 14, 0);
+    putSprite(fold, W - d - 14, 0);
   }
-  g.restore();
   layer('stageValance', stageValance, 0, 28);
   layer('stageLights', stageLights, sy - FOOT_REACH, sy + FOOT_REACH);
 

@@ -21,13 +21,27 @@ export const perSize = (key, make) => store.get(key, S.W, S.H, make);
  * A still layer: paint(), run once per window size, scene and key, draws through the helpers onto
  * a transparent canvas at the play field's pixel ratio; every frame after that the layer is only
  * copied onto the play field (a new pixel ratio paints it afresh). A layer covers the band from
- * y0 to y1 (default the whole window). Only the current scene's layers are kept.
+ * y0 to y1 (default the whole window). Only the current scene's layers are kept. `how`, when
+ * given, is { alpha, op }: the copy's opacity and composite operation, so a light whose strength
+ * breathes can be one layer copied at a changing alpha.
  */
 let layers = new Map();
 let layersFor = '';
-export function layer(key, paint, y0 = 0, y1 = S.H) {
-  put(held(key, y0, y1, paint, 0));
+export function layer(key, paint, y0 = 0, y1 = S.H, how) {
+  put(held(key, () => band(y0, y1), paint, 0), how);
 }
+
+/**
+ * A still soft glow (glowAt's) as a layer, copied at `k` times its alpha: a floor light or a fire
+ * that stays where it is costs a copy of its band a frame, not a window-sized radial fill; a
+ * flickering one only changes k.
+ */
+export function glowLayer(key, x, y, r, rgb, a, k = 1) {
+  if (k > 0) layer(key, () => glowAt(x, y, r, rgb, a), y - r, y + r, { alpha: Math.min(1, k) });
+}
+
+/** Frames between two paintings of a backdrop's slowly drifting parts (slowLayer): 15 a second. */
+export const SLOW_STEP = 4;
 
 /**
  * A slow layer: the parts of a backdrop that drift slowly (clouds, distant ridges, flickering
@@ -37,14 +51,37 @@ export function layer(key, paint, y0 = 0, y1 = S.H) {
  * two, while the play field itself keeps every frame.
  */
 export function slowLayer(key, step, t, paint, y0 = 0, y1 = S.H) {
-  put(held(key, y0, y1, paint, heldAt(t, step)));
+  put(held(key, () => band(y0, y1), paint, heldAt(t, step)));
+}
+
+/**
+ * A sprite: a small still picture w x h px, painted through the helpers once per window size,
+ * pixel ratio and scene like a still layer (with its own top-left corner as the origin), to be
+ * copied with putSprite.
+ */
+export function sprite(key, w, h, paint) {
+  return held(key, () => canvasAt(0, 0, w, h), paint, 0);
+}
+
+/**
+ * Copies a sprite with its top-left corner at (x, y), moved onto the nearest whole device pixel
+ * so the copy is a plain one, not a resampling: for soft things that move a pixel at a time.
+ */
+export function putSprite(sp, x, y) {
+  const g = ctx();
+  const m = g.getTransform();
+  g.save();
+  g.setTransform(1, 0, 0, 1, 0, 0);
+  g.drawImage(sp, Math.round(m.a * x + m.c * y + m.e), Math.round(m.b * x + m.d * y + m.f));
+  g.restore();
 }
 
 /** The multiple of step at or below t: the animation time a slow layer shows. */
 export const heldAt = (t, step) => (step > 0 && Number.isFinite(t) ? Math.floor(t / step) * step : t);
 
-// The layer under key, (re)painted when missing or when it was painted for another time.
-function held(key, y0, y1, paint, at) {
+// The picture under key, (re)painted when missing or when it was painted for another time;
+// make() gives a new canvas for it.
+function held(key, make, paint, at) {
   const { W, H, DPR } = S;
   const owner = `${W}x${H}@${DPR}:${S.sc ? S.sc.id : ''}`;
   if (owner !== layersFor) {
@@ -55,13 +92,7 @@ function held(key, y0, y1, paint, at) {
   if (cv && cv.at === at) return cv;
   let lg;
   if (!cv) {
-    // The band's edges on whole device pixels, so the copy is not resampled.
-    const top = Math.max(0, Math.floor(y0 * DPR));
-    const bottom = Math.min(Math.round(H * DPR), Math.ceil(y1 * DPR));
-    cv = document.createElement('canvas');
-    cv.width = Math.round(W * DPR);
-    cv.height = Math.max(1, bottom - top);
-    cv.top = top / DPR;
+    cv = make();
     lg = cv.getContext('2d');
     layers.set(key, cv);
   } else {
@@ -69,7 +100,7 @@ function held(key, y0, y1, paint, at) {
     lg.setTransform(1, 0, 0, 1, 0, 0);
     lg.clearRect(0, 0, cv.width, cv.height);
   }
-  lg.setTransform(DPR, 0, 0, DPR, 0, -cv.top * DPR);
+  lg.setTransform(DPR, 0, 0, DPR, -cv.left * DPR, -cv.top * DPR);
   cv.at = NaN; // a paint that fails is tried again with the next frame
   const was = into;
   into = lg;
@@ -82,9 +113,44 @@ function held(key, y0, y1, paint, at) {
   return cv;
 }
 
-function put(cv) {
+// A canvas for the box from (x, y), w x h px, on whole device pixels; left and top say where
+// it lies (px).
+function canvasAt(x, y, w, h) {
   const { DPR } = S;
-  ctx().drawImage(cv, 0, cv.top, cv.width / DPR, cv.height / DPR);
+  const cv = document.createElement('canvas');
+  cv.width = Math.max(1, Math.ceil(w * DPR));
+  cv.height = Math.max(1, Math.ceil(h * DPR));
+  cv.left = x;
+  cv.top = y;
+  return cv;
+}
+
+// The window-wide band from y0 to y1, its edges on whole device pixels so the copy is not
+// resampled.
+function band(y0, y1) {
+  const { W, H, DPR } = S;
+  const top = Math.max(0, Math.floor(y0 * DPR));
+  const bottom = Math.min(Math.round(H * DPR), Math.ceil(y1 * DPR));
+  const cv = canvasAt(0, top / DPR, W, 1);
+  cv.width = Math.round(W * DPR);
+  cv.height = Math.max(1, bottom - top);
+  return cv;
+}
+
+// Copies a layer onto what is being drawn; `how` may set the copy's alpha and its composite
+// operation ('lighter' for light added to what is there).
+function put(cv, how) {
+  const { DPR } = S;
+  const g = ctx();
+  if (!how) {
+    g.drawImage(cv, cv.left, cv.top, cv.width / DPR, cv.height / DPR);
+    return;
+  }
+  g.save();
+  if (how.alpha !== undefined) g.globalAlpha *= how.alpha;
+  if (how.op) g.globalCompositeOperation = how.op;
+  g.drawImage(cv, cv.left, cv.top, cv.width / DPR, cv.height / DPR);
+  g.restore();
 }
 
 /** A vertical gradient from y = 0 to y = H through the stops [offset, colour]. */
@@ -169,15 +235,13 @@ export function vanishGrid(vx, hy, rgb, a, t, n) {
   if (a <= 0) return;
   const g = ctx();
   const { W, H } = S;
+  // The rays never move: outside a layer they are a still layer of their own, since stroking
+  // long slanted lines costs far more than copying them.
+  if (into) gridRaysAt(vx, hy, rgb, a, n);
+  else layer(`rays:${vx},${hy},${rgb},${a},${n}`, () => gridRaysAt(vx, hy, rgb, a, n), hy - 1, H);
   g.save();
   g.lineWidth = 1;
   g.strokeStyle = `rgba(${rgb},${a})`;
-  g.beginPath();
-  for (const [x0, y0, x1, y1] of gridRays(vx, hy, n, W, H)) {
-    g.moveTo(x0, y0);
-    g.lineTo(x1, y1);
-  }
-  g.stroke();
   for (const { y, o } of gridRows(hy, t, H)) {
     if (o <= 0) continue;
     g.globalAlpha = o;
@@ -186,6 +250,20 @@ export function vanishGrid(vx, hy, rgb, a, t, n) {
     g.lineTo(W, y);
     g.stroke();
   }
+  g.restore();
+}
+
+function gridRaysAt(vx, hy, rgb, a, n) {
+  const g = ctx();
+  g.save();
+  g.lineWidth = 1;
+  g.strokeStyle = `rgba(${rgb},${a})`;
+  g.beginPath();
+  for (const [x0, y0, x1, y1] of gridRays(vx, hy, n, S.W, S.H)) {
+    g.moveTo(x0, y0);
+    g.lineTo(x1, y1);
+  }
+  g.stroke();
   g.restore();
 }
 
