@@ -2,7 +2,7 @@
 // sized in fractions of tg.r or tg.w × tg.h), with the photo or the no-photo fill in its window.
 import { S } from '../core/state.js';
 import { TAU } from '../core/util.js';
-import { facePhoto } from './photo.js';
+import { facePhoto, treatedPhoto } from './photo.js';
 import { drawFace } from './face.js';
 
 const FONT = 'Inter, system-ui, sans-serif';
@@ -112,9 +112,49 @@ export function drawArchery() {
   strokeCircle(r, 'rgba(0,0,0,.6)', 2);
 }
 
+/**
+ * The dartboard. Its face never changes between frames (only the photo, the radius or the pixel
+ * ratio change it), and its twenty wedges and rings under a clip cost a few milliseconds a frame
+ * where canvas drawing runs on the CPU; so it is painted once onto a sprite and copied through the
+ * target's transform: one to one on whole device pixels while the board only moves (it bobs),
+ * resampled while it squashes or turns.
+ */
+let board = null;
 export function drawDarts() {
-  const { g, tg } = S;
-  const r = tg.r;
+  const { g, tg, DPR } = S;
+  const photo = S.photo ? treatedPhoto(S.photo) : null;
+  if (!board || board.r !== tg.r || board.dpr !== DPR || board.photo !== photo) board = paintBoard(tg.r, DPR, photo);
+  const { cv } = board;
+  const m = g.getTransform();
+  g.save();
+  if (m.b === 0 && m.c === 0 && m.a === DPR && m.d === DPR) {
+    g.setTransform(1, 0, 0, 1, 0, 0);
+    g.drawImage(cv, Math.round(m.e - cv.width / 2), Math.round(m.f - cv.height / 2));
+  } else {
+    const half = cv.width / 2 / DPR;
+    g.drawImage(cv, -half, -half, 2 * half, 2 * half);
+  }
+  g.restore();
+}
+
+// The board on a canvas of its own, centred, with room for the rim's stroke.
+function paintBoard(r, dpr, photo) {
+  const cv = document.createElement('canvas');
+  cv.width = cv.height = 2 * Math.ceil((r + 3) * dpr);
+  const bg = cv.getContext('2d');
+  bg.setTransform(dpr, 0, 0, dpr, cv.width / 2, cv.height / 2);
+  const keep = S.g;
+  S.g = bg;
+  try {
+    dartsFace(r);
+  } finally {
+    S.g = keep;
+  }
+  return { cv, r, dpr, photo };
+}
+
+function dartsFace(r) {
+  const g = S.g;
   const photo = !!S.photo;
   g.save();
   circlePath(r);
