@@ -272,3 +272,51 @@ describe('the 2D backdrops', () => {
     }
   });
 });
+
+// The slowly drifting parts of a backdrop move in steps of a few frames; the next step is painted
+// ahead a band at a time, so at a steady frame rate no frame repaints a whole layer.
+describe('slow layers', () => {
+  test('are painted a quarter at a time, never whole in one frame', async () => {
+    const b = await launch({ seed: 4, clock: true, viewport: { width: 1280, height: 800 } });
+    try {
+      await b.context.addInitScript(() => {
+        window.MH_PROBE = {};
+        window.MH_AWAKE = true;
+        localStorage.setItem('zt_3d', '0');
+        // Rows cleared on canvases other than the play field: each repaint starts with one.
+        window.__rows = 0;
+        const C = CanvasRenderingContext2D.prototype;
+        const { clearRect } = C;
+        C.clearRect = function (x, y, w, h) {
+          if (this.canvas.id !== 'c' && this.getTransform().isIdentity) window.__rows += h;
+          return clearRect.call(this, x, y, w, h);
+        };
+      });
+      const { page } = b;
+      await b.goto(server.url);
+      await frames(page, 3);
+      const report = [];
+      for (const id of ['archery', 'football', 'snow']) {
+        const i = SC_LIST.findIndex((s) => s.id === id);
+        await page.evaluate((k) => document.querySelectorAll('#scenes .scene')[k].click(), i);
+        await frames(page, 8);
+        const rows = [];
+        for (let f = 0; f < 24; f++) {
+          await page.evaluate(() => (window.__rows = 0));
+          await frames(page, 1);
+          rows.push(await page.evaluate(() => window.__rows));
+        }
+        report.push({ id, most: Math.max(...rows), all: rows.reduce((a, x) => a + x, 0) });
+      }
+      for (const { id, most, all } of report) {
+        // 24 frames of about one animation unit each cross more than five steps of four: over
+        // four whole layers' worth of rows in all (each slow layer here is at most the window's
+        // 800 rows, the stadium's 440), none in one frame above a quarter of 800.
+        assert.ok(most <= 201, `${id}: ${most} rows repainted in one frame`);
+        assert.ok(all >= 4 * 440, `${id}: only ${all} rows repainted in 24 frames`);
+      }
+    } finally {
+      await b.close();
+    }
+  });
+});

@@ -115,12 +115,16 @@ function archeryFar(t) {
   g.fillRect(0, 0.45 * H, W, 0.21 * H);
   range(0.64 * H, 0.09 * H, '#33243f', 0.003 * t, 0.014);
   range(0.67 * H, 0.05 * H, '#211830', 0.005 * t, 0.02);
-  floorFill(0.66 * H, '#2f3d24', '#0a0f08');
 }
+
+// The meadow, in front of the ridges' feet.
+const archeryFloor = () => floorFill(0.66 * S.H, '#2f3d24', '#0a0f08');
 
 export function bg3DArchery(t) {
   const { W, H } = S;
-  slowLayer('archeryFar', SLOW_STEP, t, archeryFar);
+  // The drifting part ends where the still meadow begins.
+  slowLayer('archeryFar', SLOW_STEP, t, archeryFar, 0, 0.66 * H);
+  layer('archeryFloor', archeryFloor, 0.66 * H, H);
   vanishGrid(W / 2, 0.66 * H, '170,210,130', 0.06, t, 20);
   bokeh(t, '255,190,120', 0.7 + 2 * S.wind);
 }
@@ -144,11 +148,13 @@ function dartsWall() {
   floorFill(0.72 * H, '#5a3519', '#1a0d05');
 }
 
-// The lamps' cords hang in front of the wall, so they are part of its layer.
+// The lamps' cords hang in front of the wall, so they are part of its layer; so is the warm
+// light on the floor, under the grid (its lines are too faint for the order to show).
 function dartsCords() {
   const { W, H } = S;
   dartsWall();
   for (const lx of LAMPS) rect(lx * W - 1, 0, 2, 0.1 * H, '#0a0603');
+  glowAt(W / 2, 0.85 * H, 0.5 * H, '255,180,100', 0.12);
 }
 
 // The lamps' shafts of light at their full strength; each frame adds them at its breath.
@@ -180,7 +186,6 @@ export function bg3DDarts(t) {
   layer('dartsBeams', dartsBeams, 0.14 * H, 0.68 * H, { alpha: 0.9 + 0.1 * Math.sin(0.07 * t), op: 'lighter' });
   layer('dartsLamps', dartsLamps, 0, 0.44 * H);
   vanishGrid(W / 2, 0.72 * H, '0,0,0', 0.35, t, 14);
-  glowLayer('dartsFloor', W / 2, 0.85 * H, 0.5 * H, '255,180,100', 0.12);
   bokeh(t, '255,220,160', 0.6);
   g.globalAlpha = 1;
 }
@@ -240,7 +245,7 @@ function drawCrowd(t) {
   g.globalAlpha = 1;
 }
 
-// The stadium, its twinkling crowd and the floodlights.
+// The stadium above the pitch's edge, its twinkling crowd and the floodlights.
 function stadiumFar(t) {
   const { W, H } = S;
   const hy = 0.55 * H;
@@ -252,15 +257,26 @@ function stadiumFar(t) {
     rect(x - 14, 0.035 * H, 28, 8, '#fffbe8');
     beam(x, 0.07 * H, x + side * 0.3 * W, hy, 0.03 * W, '255,250,225', 0.2);
   }
+  pitchGlow();
+}
+
+// The warm light on the pitch, reaching a little above its edge; under the grid, whose lines
+// are too faint for the order to show.
+const pitchGlow = () => glowAt(S.W / 2, 0.85 * S.H, 0.45 * S.H, '255,240,200', 0.08);
+
+function pitchStill() {
+  stadiumStill();
+  pitchGlow();
 }
 
 export function bg3DFootball(t) {
   const { W, H } = S;
   const hy = 0.55 * H;
   const vx = W / 2;
-  slowLayer('stadiumFar', SLOW_STEP, t, stadiumFar);
+  // Nothing below the pitch's edge drifts: the slow layer ends there.
+  slowLayer('stadiumFar', SLOW_STEP, t, stadiumFar, 0, hy);
+  layer('pitch', pitchStill, hy, H);
   vanishGrid(vx, hy, '200,255,220', 0.05, t, 20);
-  glowLayer('pitchGlow', vx, 0.85 * H, 0.45 * H, '255,240,200', 0.08);
   bokeh(t, '255,250,220', 0.3);
 }
 

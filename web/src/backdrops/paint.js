@@ -44,14 +44,77 @@ export function glowLayer(key, x, y, r, rgb, a, k = 1) {
 export const SLOW_STEP = 4;
 
 /**
- * A slow layer: the parts of a backdrop that drift slowly (clouds, distant ridges, flickering
- * lamps), painted like a still layer but afresh whenever the animation clock t reaches the next
- * multiple of `step` frames, with t held at that multiple; copied in between. paint(t) draws them
- * through the helpers. At a step of 4 the parts move at 15 steps a second, each step a pixel or
- * two, while the play field itself keeps every frame.
+ * A slow layer: the parts of a backdrop that drift slowly (clouds, distant ridges, a twinkling
+ * crowd), shown as they are at the animation time t held at a multiple of `step` frames, and
+ * copied onto the field every frame. paint(t) draws them through the helpers. At a step of 4
+ * they move at 15 steps a second, each step a pixel or two, while the play field itself keeps
+ * every frame.
+ *
+ * Painting a whole layer at once would make every fourth frame a long one, so a slow layer has
+ * a second canvas on which the next step is painted ahead, a band of rows at a time, spread over
+ * the frames of the current step; when the clock reaches the next step the two change places.
+ * After a jump of the clock (or on the first frame) the layer is painted whole.
  */
 export function slowLayer(key, step, t, paint, y0 = 0, y1 = S.H) {
-  put(held(key, () => band(y0, y1), paint, heldAt(t, step)));
+  const at = heldAt(t, step);
+  const store = current();
+  let sl = store.get(key);
+  if (!sl) {
+    sl = { shown: band(y0, y1), next: band(y0, y1), done: 0 };
+    sl.shown.at = sl.next.at = NaN;
+    store.set(key, sl);
+  }
+  if (sl.shown.at !== at) {
+    if (sl.next.at === at) {
+      paintRows(sl.next, paint, sl.done, BANDS); // whatever the frames of the step left over
+      [sl.shown, sl.next] = [sl.next, sl.shown];
+    } else {
+      sl.shown.at = at;
+      paintRows(sl.shown, paint, 0, BANDS);
+    }
+    sl.next.at = step > 0 ? at + step : NaN;
+    sl.done = 0;
+  }
+  // The bands of the next step due by now, spread evenly over this step's frames.
+  if (sl.next.at === at + step) {
+    const due = Math.min(BANDS, Math.floor(((t - at) / step) * BANDS) + 1);
+    if (due > sl.done) {
+      paintRows(sl.next, paint, sl.done, due);
+      sl.done = due;
+    }
+  }
+  put(sl.shown);
+}
+
+// Bands a slow layer's next step is painted in.
+const BANDS = 4;
+
+// Paints bands [from, to) of a slow layer's canvas for its time cv.at; a paint that fails
+// leaves the canvas to be painted whole again.
+function paintRows(cv, paint, from, to) {
+  if (to <= from) return;
+  const { DPR } = S;
+  const r0 = Math.floor((from * cv.height) / BANDS);
+  const r1 = Math.floor((to * cv.height) / BANDS);
+  const at = cv.at;
+  const lg = cv.getContext('2d');
+  lg.save();
+  lg.setTransform(1, 0, 0, 1, 0, 0);
+  lg.clearRect(0, r0, cv.width, r1 - r0);
+  lg.beginPath();
+  lg.rect(0, r0, cv.width, r1 - r0);
+  lg.clip();
+  lg.setTransform(DPR, 0, 0, DPR, -cv.left * DPR, -cv.top * DPR);
+  cv.at = NaN;
+  const was = into;
+  into = lg;
+  try {
+    paint(at);
+    cv.at = at;
+  } finally {
+    into = was;
+    lg.restore();
+  }
 }
 
 /**
@@ -79,15 +142,22 @@ export function putSprite(sp, x, y) {
 /** The multiple of step at or below t: the animation time a slow layer shows. */
 export const heldAt = (t, step) => (step > 0 && Number.isFinite(t) ? Math.floor(t / step) * step : t);
 
-// The picture under key, (re)painted when missing or when it was painted for another time;
-// make() gives a new canvas for it.
-function held(key, make, paint, at) {
+// The layers of the current window size, pixel ratio and scene (a change drops them all).
+function current() {
   const { W, H, DPR } = S;
   const owner = `${W}x${H}@${DPR}:${S.sc ? S.sc.id : ''}`;
   if (owner !== layersFor) {
     layersFor = owner;
     layers = new Map();
   }
+  return layers;
+}
+
+// The picture under key, (re)painted when missing or when it was painted for another time;
+// make() gives a new canvas for it.
+function held(key, make, paint, at) {
+  const { DPR } = S;
+  const layers = current();
   let cv = layers.get(key);
   if (cv && cv.at === at) return cv;
   let lg;
