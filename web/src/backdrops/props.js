@@ -136,16 +136,29 @@ function goalFront() {
 export function stageGoal() {
   const G = S.G;
   if (!G) return;
-  const g = ctx();
   // The goal's layers cover the rows of the frame, its net and its shadow.
   const band = [G.y - 10, G.y + G.h + 14];
+  // The back net sways sideways after a goal; at rest the whole goal is one still layer.
+  const sh = 3 * S.netW * Math.sin(0.6 * S.T);
+  if (Math.abs(sh) < 0.05) {
+    layer('goal', () => {
+      goalBack();
+      goalNet(G, 0);
+      goalFront();
+    }, ...band);
+    return;
+  }
   layer('goalBack', goalBack, ...band);
-  // The back net's diamond mesh, swaying sideways after a goal.
+  goalNet(G, sh);
+  layer('goalFront', goalFront, ...band);
+}
+
+// The back net's diamond mesh, shifted sideways by sh.
+function goalNet(G, sh) {
+  const g = ctx();
   const { bx0, bx1, by0, by1, w } = goalParts(G);
-  const wob = S.netW * Math.sin(0.6 * S.T) * 10;
   const st = Math.max(9, w / 34);
   const bh = by1 - by0;
-  const sh = 0.3 * wob;
   g.save();
   g.beginPath();
   g.rect(bx0, by0, bx1 - bx0, bh);
@@ -161,7 +174,6 @@ export function stageGoal() {
   }
   g.stroke();
   g.restore();
-  layer('goalFront', goalFront, ...band);
 }
 
 function fence() {
