@@ -129,25 +129,32 @@ describe('reference images of the backdrops', () => {
   after(async () => {
     await full?.close();
   });
-  for (const [ratio, suffix] of [[1, ''], [0.35, '-floor']]) {
-    for (const id of IDS) {
-      test(`${id} at pixel ratio ${ratio}`, async () => {
+  // The third kind: at the lowest step with the coarser terrain of a machine too slow even there
+  // (only the scenes with terrain have it).
+  for (const [ratio, suffix, detail, ids] of [
+    [1, '', 1, IDS],
+    [0.35, '-floor', 1, IDS],
+    [0.35, '-coarse', 0.5, ['archery', 'snow', 'rocks']],
+  ]) {
+    for (const id of ids) {
+      test(`${id} at pixel ratio ${ratio}${detail < 1 ? ', coarser terrain' : ''}`, async () => {
         const page = await fresh(MID, false, full);
         await pickScene(page, id);
         await full.frames(3);
         const url = await page.evaluate(
-          ([n, t0, r]) => {
+          ([n, t0, r, d]) => {
             const { GL, E, seedFx } = window.MH_PROBE.GL;
             Object.assign(E.dyn, { steps: [r], i: 0, bar: [0] });
             E.probe.done = true;
             GL.resize();
             window.MH_PROBE.S.wind = 0.6;
             seedFx(0x5eed); // the backdrops' stream from a known place, whatever the page drew so far
+            E.detail = d;
             GL.set(window.MH_PROBE.S.sc.id);
             for (let k = 0; k < n; k++) GL.render(1000 / 60, t0 + (k * 1000) / 60);
             return E.glc.toDataURL('image/png');
           },
-          [SETTLE_FRAMES, SHOT_T, ratio],
+          [SETTLE_FRAMES, SHOT_T, ratio, detail],
         );
         assert.equal((await stats(page)).err, null);
         const png = Buffer.from(url.slice(url.indexOf(',') + 1), 'base64');

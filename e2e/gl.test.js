@@ -509,6 +509,33 @@ describe('dynamic resolution', () => {
     });
   });
 
+  test('still too slow at the lowest resolution, a scene with terrain is built again coarser, and so are the next', async () => {
+    await withGame({}, async (b, page) => {
+      await pickScene(page, 'archery');
+      await page.evaluate(() => {
+        const { E, GL } = window.MH_PROBE.GL;
+        E.probe.done = true;
+        E.dyn.i = 0;
+        GL.resize();
+      });
+      const look3D = () =>
+        page.evaluate(() => {
+          const { E, GL } = window.MH_PROBE.GL;
+          return { detail: E.detail, floor: GL.atFloor(), on: GL.on, tris: E.R.info.render.triangles };
+        });
+      await b.step(10, 40);
+      const fine = await look3D();
+      assert.deepEqual([fine.detail, fine.floor, fine.on], [1, false, true], 'not yet settled at the lowest step');
+      await b.step(30, 40);
+      const coarse = await look3D();
+      assert.deepEqual([coarse.detail, coarse.floor, coarse.on], [0.5, true, true]);
+      assert.ok(coarse.tris < 0.6 * fine.tris, `${fine.tris} triangles a frame, then ${coarse.tris}`);
+      await pickScene(page, 'snow');
+      await b.step(3);
+      assert.equal((await look3D()).detail, 0.5);
+    });
+  });
+
   test('fast frames step it back up, one settled step at a time', async () => {
     await withGame({}, async (b, page) => {
       await page.evaluate(() => {
@@ -517,7 +544,7 @@ describe('dynamic resolution', () => {
         E.dyn.i = 0;
         GL.resize();
       });
-      assert.equal((await read(page)).floor, true);
+      assert.equal((await read(page)).ratio, 0.35);
       const seen = [];
       for (let k = 0; k < 12; k++) {
         await b.step(60);

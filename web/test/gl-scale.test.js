@@ -1,6 +1,6 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { STEPS, CAP, atFloor, feed, firstChoice, makeScale, ratio, stepsFor } from '../src/gl/scale.js';
+import { STEPS, CAP, atFloor, feed, firstChoice, makeScale, ratio, starved, stepsFor } from '../src/gl/scale.js';
 
 /** Feeds `n` intervals from `ms(k, ratio)` and returns the ratio after each frame. */
 function run(c, n, ms) {
@@ -46,6 +46,23 @@ describe('backdrop scale controller', () => {
     // A settling spell at each step: never two steps within a few frames.
     const changes = seen.flatMap((r, k) => (k && r !== seen[k - 1] ? [k] : []));
     for (let k = 1; k < changes.length; k++) assert.ok(changes[k] - changes[k - 1] >= 20, `changes at ${changes}`);
+  });
+
+  test('starved: only on the floor, settled there, with frames still too slow', () => {
+    // [the step it starts on, frame interval, frames fed, starved after them]
+    for (const [i, ms, n, want] of [
+      [0, 40, 30, true], // slow on the floor: nothing lower is left
+      [0, 40, 10, false], // not settled yet at the floor (a new scene restarts the count)
+      [0, 16, 200, false], // fast on the floor
+      [0, 20, 200, false], // between the lines: no change is asked for
+      [3, 40, 30, false], // slow above the floor: a step down comes first
+    ]) {
+      const c = makeScale();
+      c.i = i;
+      c.bar.fill(1e9); // no step up, so only the frames decide
+      for (let k = 0; k < n; k++) feed(c, ms);
+      assert.equal(starved(c), want, `step ${i}, ${n} frames of ${ms} ms`);
+    }
   });
 
   test('fast frames step it up to the top and it stays there', () => {

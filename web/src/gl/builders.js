@@ -50,7 +50,13 @@ export const E = {
   ev: { hit: 0, shake: 0, aim: false },
   dyn: null, // the resolution controller (scale.js)
   probe: null, // the timed first renders: { n, ms, done, cost }
+  built: null, // [id, builder] of the current scene, to build it again
+  detail: 1, // share of the terrain's grid kept: LOW_DETAIL once the lowest resolution is too slow
+  detailed: false, // whether the current scene has terrain whose detail can be lowered
 };
+
+/** The terrain's share of grid lines on a machine too slow even at the lowest resolution. */
+export const LOW_DETAIL = 0.5;
 
 /**
  * A new scene with linear fog and background `fog`; the camera at pos = [x, y, z], looking `dist`
@@ -116,9 +122,12 @@ export function sky(stops) {
 /**
  * A w x d height field in the ground plane, far edge at local z = -d/2: each vertex raised to
  * hf(x, z) and coloured cf(x, z, h) (an RGB triple in [0, 1]). The caller positions the mesh.
+ * The grid has sx x sz cells, or E.detail of that along each side where the machine needs less.
  */
 export function terrain(w, d, sx, sz, hf, cf) {
-  const g = new THREE.PlaneGeometry(w, d, sx, sz);
+  E.detailed = true;
+  const cells = (n) => Math.max(1, Math.round(n * E.detail));
+  const g = new THREE.PlaneGeometry(w, d, cells(sx), cells(sz));
   g.rotateX(-Math.PI / 2);
   const p = g.attributes.position;
   const col = new Float32Array(p.count * 3);

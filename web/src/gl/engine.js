@@ -1,8 +1,8 @@
 // The renderer, the camera rig and the scene lifecycle of the 3D backdrop. Every failure here is
 // caught and recorded in E.lastErr; the game then draws its 2D backdrop instead.
 import { S } from '../core/state.js';
-import { E, DEG, clamp, randFx } from './builders.js';
-import { feed, firstChoice, makeScale, ratio, restart, stepsFor } from './scale.js';
+import { E, DEG, LOW_DETAIL, clamp, randFx } from './builders.js';
+import { feed, firstChoice, makeScale, ratio, restart, starved, stepsFor } from './scale.js';
 
 const show = (v) => {
   if (E.glc) E.glc.style.display = v ? 'block' : 'none';
@@ -192,6 +192,8 @@ export function set(id, build) {
     E.on = false;
     if (!build) throw new Error('no 3d scene for ' + id);
     if (lostErr) throw lostErr;
+    E.built = [id, build];
+    E.detailed = false;
     E.cur = ownDraws(build);
     E.on = true;
     // A new scene's first frames compile its shaders: they are not judged.
@@ -203,6 +205,17 @@ export function set(id, build) {
   }
   show(E.on);
   return E.on;
+}
+
+/**
+ * Below the lowest resolution: the current scene is built again with coarser terrain, and so is
+ * every scene after it for the page's life (the machine does not get faster). Light mode stays
+ * the last resort, after this.
+ */
+function lessDetail() {
+  E.detail = LOW_DETAIL;
+  const [id, build] = E.built;
+  set(id, build);
 }
 
 /** Disposes the scene, turns 3D off and hides the canvas. */
@@ -255,6 +268,7 @@ export function render(raw, t) {
     if (!pr0.done) {
       if (pr0.n >= PROBE_TO) decide();
     } else if (feed(E.dyn, raw)) applyRatio();
+    else if (E.detail === 1 && E.detailed && starved(E.dyn)) lessDetail();
   } catch (e) {
     E.on = false;
     E.lastErr = e;

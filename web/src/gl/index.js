@@ -41,8 +41,11 @@ export const GL = {
   tilt: eng.tilt,
   /** The backdrop's drawing-buffer pixel ratio now (0 without a renderer). */
   scale: () => (E.dyn ? ratio(E.dyn) : 0),
-  /** Whether the backdrop already draws at its lowest resolution (light mode is the next step). */
-  atFloor: () => Boolean(E.dyn) && atFloor(E.dyn),
+  /**
+   * Whether the backdrop already draws at its lowest resolution and, where its scene has terrain,
+   * at its coarser detail too (light mode is the next step).
+   */
+  atFloor: () => Boolean(E.dyn) && atFloor(E.dyn) && (E.detail < 1 || !E.detailed),
 };
 
 // Tests that define MH_PROBE before the page loads reach the engine state, the builder table and

@@ -8,6 +8,7 @@
 //   it stays, so frame times that alternate around a middle value hold it still.
 // - A step that could not hold the frame rate is barred for a while, and the bar doubles at each
 //   new failure, so a machine right at a step's edge settles below it instead of swinging.
+// - Below the lowest step the engine can only draw less (coarser terrain, see `starved`).
 
 /** Pixel ratios the backdrop may draw at, lowest first; the top one is the cap. */
 export const STEPS = [0.35, 0.5, 0.65, 0.8, 1, 1.25, 1.5];
@@ -42,6 +43,12 @@ export const ratio = (c) => c.steps[c.i];
 
 /** Whether the controller sits on its lowest step. */
 export const atFloor = (c) => c.i === 0;
+
+/**
+ * Whether the lowest step, settled, still misses the line: the smoothed interval is above SLOW_MS
+ * where no lower step is left. The backdrop then has to draw less, not fewer pixels.
+ */
+export const starved = (c) => c.i === 0 && c.n >= SETTLE && c.ema > SLOW_MS;
 
 /** Moves to step i and starts a fresh settling spell there. */
 function goTo(c, i) {
