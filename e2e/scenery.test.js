@@ -229,20 +229,32 @@ describe('backdrops reach the right edge', () => {
   });
 });
 
+/**
+ * Runs body(page) on a fresh page at 1280 x 800 on the fake clock, with the 2D backdrops and the
+ * card kept awake, three frames after it loaded; init runs in the page before its scripts.
+ */
+async function on2DField(body, init = () => {}) {
+  const b = await launch({ seed: 4, clock: true, viewport: { width: 1280, height: 800 } });
+  try {
+    await b.context.addInitScript(() => {
+      window.MH_PROBE = {};
+      window.MH_AWAKE = true;
+      localStorage.setItem('zt_3d', '0');
+    });
+    await b.context.addInitScript(init);
+    await b.goto(server.url);
+    await frames(b.page, 3);
+    await body(b.page);
+  } finally {
+    await b.close();
+  }
+}
+
 // With the 3D backdrop off the play field is not cleared between frames: each 2D backdrop must
 // paint every pixel itself, or the last frame (or nothing) shows through where it leaves a gap.
 describe('the 2D backdrops', () => {
   test('paint every pixel of the play field in every scene', async () => {
-    const b = await launch({ seed: 4, clock: true, viewport: { width: 1280, height: 800 } });
-    try {
-      await b.context.addInitScript(() => {
-        window.MH_PROBE = {};
-        window.MH_AWAKE = true;
-        localStorage.setItem('zt_3d', '0');
-      });
-      const { page } = b;
-      await b.goto(server.url);
-      await frames(page, 3);
+    await on2DField(async (page) => {
       const gaps = [];
       for (const [i, sc] of SC_LIST.entries()) {
         await page.evaluate((k) => document.querySelectorAll('#scenes .scene')[k].click(), i);
@@ -267,9 +279,7 @@ describe('the 2D backdrops', () => {
         if (open) gaps.push(`${sc.id}: ${open} pixels not opaque`);
       }
       assert.deepEqual(gaps, []);
-    } finally {
-      await b.close();
-    }
+    });
   });
 });
 
@@ -277,24 +287,17 @@ describe('the 2D backdrops', () => {
 // ahead a band at a time, so at a steady frame rate no frame repaints a whole layer.
 describe('slow layers', () => {
   test('are painted a quarter at a time, never whole in one frame', async () => {
-    const b = await launch({ seed: 4, clock: true, viewport: { width: 1280, height: 800 } });
-    try {
-      await b.context.addInitScript(() => {
-        window.MH_PROBE = {};
-        window.MH_AWAKE = true;
-        localStorage.setItem('zt_3d', '0');
-        // Rows cleared on canvases other than the play field: each repaint starts with one.
-        window.__rows = 0;
-        const C = CanvasRenderingContext2D.prototype;
-        const { clearRect } = C;
-        C.clearRect = function (x, y, w, h) {
-          if (this.canvas.id !== 'c' && this.getTransform().isIdentity) window.__rows += h;
-          return clearRect.call(this, x, y, w, h);
-        };
-      });
-      const { page } = b;
-      await b.goto(server.url);
-      await frames(page, 3);
+    // Rows cleared on canvases other than the play field: each repaint starts with one.
+    const countRows = () => {
+      window.__rows = 0;
+      const C = CanvasRenderingContext2D.prototype;
+      const { clearRect } = C;
+      C.clearRect = function (x, y, w, h) {
+        if (this.canvas.id !== 'c' && this.getTransform().isIdentity) window.__rows += h;
+        return clearRect.call(this, x, y, w, h);
+      };
+    };
+    await on2DField(async (page) => {
       const report = [];
       for (const id of ['archery', 'football', 'snow']) {
         const i = SC_LIST.findIndex((s) => s.id === id);
@@ -315,8 +318,6 @@ describe('slow layers', () => {
         assert.ok(most <= 201, `${id}: ${most} rows repainted in one frame`);
         assert.ok(all >= 4 * 440, `${id}: only ${all} rows repainted in 24 frames`);
       }
-    } finally {
-      await b.close();
-    }
+    }, countRows);
   });
 });

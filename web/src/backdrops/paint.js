@@ -89,8 +89,8 @@ export function slowLayer(key, step, t, paint, y0 = 0, y1 = S.H) {
 // Bands a slow layer's next step is painted in.
 const BANDS = 4;
 
-// Paints bands [from, to) of a slow layer's canvas for its time cv.at; a paint that fails
-// leaves the canvas to be painted whole again.
+// Paints bands [from, to) of BANDS of a layer's canvas afresh for its time cv.at; a paint that
+// fails leaves the canvas to be painted whole again (at NaN, it matches no time).
 function paintRows(cv, paint, from, to) {
   if (to <= from) return;
   const { DPR } = S;
@@ -156,30 +156,15 @@ function current() {
 // The picture under key, (re)painted when missing or when it was painted for another time;
 // make() gives a new canvas for it.
 function held(key, make, paint, at) {
-  const { DPR } = S;
   const layers = current();
   let cv = layers.get(key);
   if (cv && cv.at === at) return cv;
-  let lg;
   if (!cv) {
     cv = make();
-    lg = cv.getContext('2d');
     layers.set(key, cv);
-  } else {
-    lg = cv.getContext('2d');
-    lg.setTransform(1, 0, 0, 1, 0, 0);
-    lg.clearRect(0, 0, cv.width, cv.height);
   }
-  lg.setTransform(DPR, 0, 0, DPR, -cv.left * DPR, -cv.top * DPR);
-  cv.at = NaN; // a paint that fails is tried again with the next frame
-  const was = into;
-  into = lg;
-  try {
-    paint(at);
-    cv.at = at;
-  } finally {
-    into = was;
-  }
+  cv.at = at;
+  paintRows(cv, paint, 0, BANDS);
   return cv;
 }
 
