@@ -7,7 +7,7 @@ import { S } from '../core/state.js';
 import { ensureBokeh, moteLook, pineRow, stepMote } from '../core/scenery.js';
 import { rndFx } from '../core/random.js';
 import { TAU } from '../core/util.js';
-import { ctx, layer, slowLayer, SLOW_STEP, sprite, putSprite, perSize, skyGrad, glowAt, glowLayer, floorFill, beam, vanishGrid, poly, rect, disc } from './paint.js';
+import { ctx, layer, slowLayer, SLOW_STEP, sprite, kept, putSprite, perSize, skyGrad, glowAt, glowLayer, floorFill, beam, vanishGrid, poly, rect, disc } from './paint.js';
 
 /** A mountain ridge from edge to edge, filled down to the bottom; a changing off slides it sideways. */
 export function range(baseY, amp, col, off, fr) {
@@ -62,20 +62,32 @@ export { ensureBokeh };
  */
 export function bokeh(t, rgb, drift) {
   const list = ensureBokeh(S.bgR);
+  // The sprites of this list's motes, made again should the decorations be drawn anew.
+  const cache = kept('motes:' + rgb, () => ({ list: null, sprites: [] }));
+  if (cache.list !== list) Object.assign(cache, { list, sprites: list.map((b) => moteSprite(moteLook(b, 0).r, rgb)) });
+  const { sprites } = cache;
   const g = ctx();
   const { W, H } = S;
+  const m = g.getTransform();
   const was = g.globalAlpha;
-  for (const b of list) {
+  list.forEach((b, i) => {
     stepMote(b, t, drift);
-    const { r, a } = moteLook(b, t);
-    if (a <= 0) continue;
-    const R = 2.2 * r;
-    const n = 2 * Math.ceil(R) + 2;
-    const sp = sprite(`mote:${rgb}:${r}`, n, n, () => mote(n / 2, R, rgb));
+    const { a } = moteLook(b, t);
+    if (a <= 0) return;
+    const sp = sprites[i];
     g.globalAlpha = Math.min(1, a);
-    putSprite(sp, b.x * W - n / 2, b.y * H - n / 2);
-  }
+    putSprite(sp, b.x * W - sp.size / 2, b.y * H - sp.size / 2, m);
+  });
   g.globalAlpha = was;
+}
+
+// A mote of radius r (it keeps it) as a sprite: its glow reaches 2.2 r.
+function moteSprite(r, rgb) {
+  const R = 2.2 * r;
+  const n = 2 * Math.ceil(R) + 2;
+  const sp = sprite(`mote:${rgb}:${r}`, n, n, () => mote(n / 2, R, rgb));
+  sp.size = n;
+  return sp;
 }
 
 // A mote at full opacity around (c, c): the glow of radius R at 0.6 and its heart.

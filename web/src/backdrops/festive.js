@@ -276,10 +276,11 @@ export function bgStage(t) {
   // Seven swaying folds a side, copies of one fold.
   const fold = sprite('fold', 28, sy + 6, curtainFold);
   const cw = 0.17 * W;
+  const m = g.getTransform();
   for (let i = 0; i < 7; i++) {
     const d = (i / 7) * cw + 4 * Math.sin(0.02 * t + i);
-    putSprite(fold, d - 14, 0);
-    putSprite(fold, W - d - 14, 0);
+    putSprite(fold, d - 14, 0, m);
+    putSprite(fold, W - d - 14, 0, m);
   }
   layer('stageValance', stageValance, 0, 28);
   layer('stageLights', stageLights, sy - FOOT_REACH, sy + FOOT_REACH);

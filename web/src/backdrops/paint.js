@@ -120,23 +120,41 @@ function paintRows(cv, paint, from, to) {
 /**
  * A sprite: a small still picture w x h px, painted through the helpers once per window size,
  * pixel ratio and scene like a still layer (with its own top-left corner as the origin), to be
- * copied with putSprite.
+ * copied with putSprite. `at`, when given, is what the picture shows (compared by identity, passed
+ * to paint): a new one paints it afresh.
  */
-export function sprite(key, w, h, paint) {
-  return held(key, () => canvasAt(0, 0, w, h), paint, 0);
+export function sprite(key, w, h, paint, at = 0) {
+  return held(key, () => canvasAt(0, 0, w, h), paint, at);
 }
 
 /**
- * Copies a sprite with its top-left corner at (x, y), moved onto the nearest whole device pixel
- * so the copy is a plain one, not a resampling: for soft things that move a pixel at a time.
+ * What make() gives, kept with the layers: made once per window size, pixel ratio and scene
+ * (for lists of sprites, looked up once a frame rather than once each).
  */
-export function putSprite(sp, x, y) {
+export function kept(key, make) {
+  const store = current();
+  let v = store.get(key);
+  if (v === undefined) {
+    v = make();
+    store.set(key, v);
+  }
+  return v;
+}
+
+/**
+ * Copies a sprite with its top-left corner at (x, y). Where the drawing is only moved (at the
+ * field's pixel ratio, not turned or scaled), the copy lands on the nearest whole device pixel,
+ * a plain copy rather than a resampling: for things that move a pixel at a time. Otherwise it is
+ * drawn through the transform. `m` is the context's transform, for a caller putting many.
+ */
+export function putSprite(sp, x, y, m = ctx().getTransform()) {
   const g = ctx();
-  const m = g.getTransform();
-  g.save();
-  g.setTransform(1, 0, 0, 1, 0, 0);
-  g.drawImage(sp, Math.round(m.a * x + m.c * y + m.e), Math.round(m.b * x + m.d * y + m.f));
-  g.restore();
+  const { DPR } = S;
+  if (m.b === 0 && m.c === 0 && m.a === DPR && m.d === DPR) {
+    g.setTransform(1, 0, 0, 1, 0, 0);
+    g.drawImage(sp, Math.round(m.e + DPR * x), Math.round(m.f + DPR * y));
+    g.setTransform(m);
+  } else g.drawImage(sp, x, y, sp.width / DPR, sp.height / DPR);
 }
 
 /** The multiple of step at or below t: the animation time a slow layer shows. */

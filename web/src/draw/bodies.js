@@ -3,6 +3,7 @@
 import { S } from '../core/state.js';
 import { TAU } from '../core/util.js';
 import { facePhoto, treatedPhoto } from './photo.js';
+import { ctx, putSprite, sprite } from '../backdrops/paint.js';
 import { drawFace } from './face.js';
 
 const FONT = 'Inter, system-ui, sans-serif';
@@ -115,42 +116,31 @@ export function drawArchery() {
 /**
  * The dartboard. Its face never changes between frames (only the photo, the radius or the pixel
  * ratio change it), and its twenty wedges and rings under a clip cost a few milliseconds a frame
- * where canvas drawing runs on the CPU; so it is painted once onto a sprite and copied through the
- * target's transform: one to one on whole device pixels while the board only moves (it bobs),
- * resampled while it squashes or turns.
+ * where canvas drawing runs on the CPU; so it is a sprite, copied through the target's transform:
+ * onto whole device pixels while the board only moves (it bobs), resampled while it squashes or
+ * turns.
  */
-let board = null;
 export function drawDarts() {
-  const { g, tg, DPR } = S;
+  const { tg, DPR } = S;
+  const r = tg.r;
+  // Even in device pixels, so the board's centre falls on a pixel corner.
+  const side = (2 * Math.ceil((r + 3) * DPR)) / DPR;
   const photo = S.photo ? treatedPhoto(S.photo) : null;
-  if (!board || board.r !== tg.r || board.dpr !== DPR || board.photo !== photo) board = paintBoard(tg.r, DPR, photo);
-  const { cv } = board;
-  const m = g.getTransform();
-  g.save();
-  if (m.b === 0 && m.c === 0 && m.a === DPR && m.d === DPR) {
-    g.setTransform(1, 0, 0, 1, 0, 0);
-    g.drawImage(cv, Math.round(m.e - cv.width / 2), Math.round(m.f - cv.height / 2));
-  } else {
-    const half = cv.width / 2 / DPR;
-    g.drawImage(cv, -half, -half, 2 * half, 2 * half);
-  }
-  g.restore();
+  const sp = sprite(`dartboard:${r}`, side, side, () => paintBoard(r, side / 2), photo);
+  putSprite(sp, -side / 2, -side / 2);
 }
 
-// The board on a canvas of its own, centred, with room for the rim's stroke.
-function paintBoard(r, dpr, photo) {
-  const cv = document.createElement('canvas');
-  cv.width = cv.height = 2 * Math.ceil((r + 3) * dpr);
-  const bg = cv.getContext('2d');
-  bg.setTransform(dpr, 0, 0, dpr, cv.width / 2, cv.height / 2);
+// The board round (c, c) on the sprite being painted, with room for the rim's stroke.
+function paintBoard(r, c) {
+  const g = ctx();
+  g.translate(c, c);
   const keep = S.g;
-  S.g = bg;
+  S.g = g;
   try {
     dartsFace(r);
   } finally {
     S.g = keep;
   }
-  return { cv, r, dpr, photo };
 }
 
 function dartsFace(r) {
