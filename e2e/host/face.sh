@@ -24,6 +24,9 @@ CARD_BTN=(640 463)
 DARTS_BTN=(325 654)
 TOMATO_BTN=(955 654)
 AWAY=(300 300)
+# Where the dizzy stars can be: the width of the dart board's reach, from below the HUD's row to
+# the top of the board at its lowest home (the HUD ends 82 px down).
+STAR_BAND='780 180 250 90'
 
 # Pixels of capture $1 within the box "W H X Y" that are within $3 % of colour $4.
 count() {
@@ -42,7 +45,19 @@ count_gold() {
   local w h x y
   read -r w h x y <<<"$2"
   convert "$out/$1.png" -crop "${w}x${h}+${x}+${y}" +repage -alpha off \
-    -fx '(r > 0.35 && g > 0.84 * r && g < 0.95 * r && b < 0.6 * r) ? 1 : 0' -format '%[fx:int(mean*w*h+.5)]' info:
+    -fx "$GOLD" -format '%[fx:int(mean*w*h+.5)]' info:
+}
+GOLD='(r > 0.35 && g > 0.84 * r && g < 0.95 * r && b < 0.6 * r) ? 1 : 0'
+
+# The box "W H X Y" of capture $1 that holds the gold pixels found in the box $2, in window
+# coordinates (call it only where count_gold found some).
+gold_box() {
+  local w h x y b
+  read -r w h x y <<<"$2"
+  b=$(convert "$out/$1.png" -crop "${w}x${h}+${x}+${y}" +repage -alpha off -fx "$GOLD" \
+    -bordercolor black -border 1 -trim -format '%w %h %X %Y' info:)
+  read -r w h bx byy <<<"$b"
+  echo "$w $h $((x + ${bx#+} - 1)) $((y + ${byy#+} - 1))"
 }
 
 # Here a click moves the pointer off the buttons at once, without a pause.
@@ -90,21 +105,25 @@ xdotool mouseup 1
 for i in $(seq 1 12); do shot "darts-$i"; done
 stars=0
 for i in $(seq 1 12); do
-  # The hit moves the board's home, so look along the whole band above where it can be (the
-  # board keeps its bubble below the top row, so its top is 150 to 250 px down).
-  s=$(count_gold "darts-$i" "780 150 250 120")
+  # The hit moves the board's home by up to 64 px each way, and the stars circle just above the
+  # board's top, wherever it went: look along the whole field below the HUD's row.
+  s=$(count_gold "darts-$i" "$STAR_BAND")
   [ "$s" -gt 30 ] && { stars=$i; break; }
 done
 check "a centre hit puts dizzy stars above the board" "[ $stars -gt 0 ]" "star pixels $s"
 if [ $stars -gt 0 ]; then
+  # The bubble stands above the board as the stars do: its body reaches from about 30 px above
+  # the stars' highest point to about level with it, so its box follows them (below the HUD).
+  read -r _ _ _ sy <<<"$(gold_box "darts-$stars" "$STAR_BAND")"
+  by=$((sy - 42 < 90 ? 90 : sy - 42))
   # The bubble grows in over its first 0.15 s: the frame of the hit may show it half grown.
   bubble=0
   for i in $(seq "$stars" $((stars + 2))); do
     [ -e "$out/darts-$i.png" ] || break
-    bb=$(count "darts-$i" "880 150 200 90" 8 '#fffaf0')
+    bb=$(count "darts-$i" "880 $((sy + 12 - by)) 200 $by" 8 '#fffaf0')
     [ "$bb" -gt 1500 ] && { bubble=$i; break; }
   done
-  check "and a line in the bubble" "[ $bubble -gt 0 ]" "bubble pixels $bb"
+  check "and a line in the bubble" "[ $bubble -gt 0 ]" "bubble pixels $bb (stars from y $sy)"
   [ $bubble -gt 0 ] && convert "$out/darts-$bubble.png" -crop 640x420+320+0 +repage "$out/darts-face.png"
 fi
 
