@@ -7,7 +7,8 @@
 #  - the data folder under Wine's AppData;
 #  - no web view runtime: the empty window stays, the runtime message box shows, exit status 0;
 #  - a stand-in runtime DLL (wine-tools/EmbeddedBrowserWebView.dll): the web view set-up, sizing,
-#    move notices, focus and closing, the navigation and new-window guards, and the failures after
+#    move notices, focus and closing, the window shown once the page starts to arrive (and after
+#    a moment without it), the navigation and new-window guards, and the failures after
 #    the runtime was found (exit 1); the window class's icons, a move to a monitor of another
 #    scale (WM_DPICHANGED), and the window at 144 DPI: 1920 x 1200 physical pixels, a page of
 #    1280 x 800 CSS pixels; at 192 DPI, reduced to the screen it would not fit.
@@ -292,6 +293,7 @@ register_runtime 1.2.3.4
 log="$out/standin.log"
 win_log='Z:'$(tr / '\\' <<<"$log")
 logged() { grep -qxF -- "$1" "$log" 2>/dev/null; }
+shown() { winctl info | grep -q '^MoodhurlWindow '; }
 last_bounds() { grep '^put_Bounds ' "$log" | tail -1; }
 
 rm -f "$log"
@@ -301,9 +303,17 @@ if wait_for 20 logged "Navigate http://127.0.0.1:47613/index.html"; then
 else
   fail "web view navigated to http://127.0.0.1:47613/index.html"
 fi
+# Shown once the page starts to arrive, not before: no empty window while the web view starts.
+if wait_for 20 logged "ContentLoading: window visible before=0"; then
+  pass "window hidden until the page starts to arrive"
+else
+  fail "window hidden until the page starts to arrive" "$(grep '^ContentLoading' "$log")"
+fi
+if wait_for 5 shown; then pass "window shown once the page starts to arrive"; else fail "window shown once the page starts to arrive"; fi
 while read -r want; do
   if logged "$want"; then pass "web view set-up: $want"; else fail "web view set-up: $want"; fi
 done <<EOF
+add_ContentLoading: handler QueryInterface ok
 CreateWebViewEnvironmentWithOptionsInternal check=1 kind=0 options=null data=C:\\users\\$win_user\\AppData\\Roaming\\Moodhurl
 apartment sta
 handler QueryInterface ok
@@ -346,6 +356,20 @@ expect "closed: exit status 0" "$status" 0
 expect "closed: web view closed" "$(grep -c '^Close$' "$log")" 1
 if grep -q '^slot ' "$log"; then fail "no call lands in an unused slot" "$(grep '^slot ' "$log" | head -3)"; else pass "no call lands in an unused slot"; fi
 cp "$log" "$out/standin-ok.log"
+
+# A page that never starts to arrive: the window is shown all the same, soon after.
+rm -f "$log"
+start_exe MH_STANDIN_LOG="$win_log" MH_STANDIN_CONTENT=never
+wait_for 20 logged "Navigate http://127.0.0.1:47613/index.html"
+if wait_for 10 shown; then
+  pass "no page arriving: the window is shown all the same"
+else
+  fail "no page arriving: the window is shown all the same"
+fi
+expect "no page arriving: the stand-in reported none" "$(grep -c '^ContentLoading' "$log")" 0
+winctl close >/dev/null
+wait_exit 15
+expect "no page arriving: closed, exit status 0" "$status" 0
 
 # Closed while the runtime is still starting: no message, exit status 0.
 start_exe MH_STANDIN_LOG="$win_log" MH_STANDIN_FAIL=never
@@ -449,7 +473,7 @@ set_dpi() {
 set_dpi 144
 rm -f "$log"
 start_exe MH_STANDIN_LOG="$win_log"
-if wait_for 30 logged "Navigate http://127.0.0.1:47613/index.html"; then
+if wait_for 30 logged "Navigate http://127.0.0.1:47613/index.html" && wait_for 5 shown; then
   info=$(winctl info)
   expect "144 DPI: client 1920x1200 physical pixels" \
     "$(awk '/^MoodhurlWindow /{print $3}' <<<"$info")" "client=1920x1200"
@@ -471,7 +495,7 @@ expect "144 DPI: closed, exit status 0" "$status" 0
 set_dpi 192
 rm -f "$log"
 start_exe MH_STANDIN_LOG="$win_log"
-if wait_for 30 logged "Navigate http://127.0.0.1:47613/index.html"; then
+if wait_for 30 logged "Navigate http://127.0.0.1:47613/index.html" && wait_for 5 shown; then
   info=$(winctl info)
   expect "192 DPI: the window fits the screen" "$(awk '/^MoodhurlWindow /{print $2}' <<<"$info")" \
     "outer=0,0,2560x1600"

@@ -7,7 +7,9 @@
 // NavigationStarting handler, as the runtime does, and then, as if the page had started them, each
 // address of MH_STANDIN_NAVIGATE (space-separated) to the page's and to the frames' handler, and
 // each of MH_STANDIN_POPUP to the new-window handler; every report is logged with what the
-// handler decided.
+// handler decided. Right after the host's own navigation it reports that the page has started to
+// arrive (ContentLoading), logging whether the parent window was visible before; with
+// MH_STANDIN_CONTENT=never it never does.
 // Beside the calls it logs what a real runtime would take from the host's window: the page's
 // viewport in CSS pixels for each bounds change (the bounds over the parent window's scale, as
 // the runtime follows the monitor's scale by default), and the window's icons. With
@@ -94,6 +96,8 @@ const GUID kIidNavigationStarting = {
     0x9ADBE429, 0xF36D, 0x432B, {0x9D, 0xDC, 0xF8, 0x88, 0x1F, 0xBD, 0x76, 0xE3}};
 const GUID kIidNewWindowRequested = {
     0xD4C185FE, 0xC81C, 0x4989, {0x97, 0xAF, 0x2D, 0x3F, 0xA7, 0xAB, 0x56, 0x51}};
+const GUID kIidContentLoading = {
+    0x364471E7, 0xF2BE, 0x4910, {0xBD, 0xBA, 0xD7, 0x20, 0x77, 0xD5, 0x1C, 0x4B}};
 const GUID kIidController4 = {
     0x97D418D5, 0xA426, 0x4E49, {0xA1, 0x51, 0xE1, 0xA1, 0x0F, 0x32, 0x7D, 0x9E}};
 
@@ -290,6 +294,7 @@ HRESULT STDMETHODCALLTYPE get_settings(Object*, Object** out) {
 void* g_on_navigation = nullptr;
 void* g_on_frame_navigation = nullptr;
 void* g_on_new_window = nullptr;
+void* g_on_content_loading = nullptr;
 
 void* keep_handler(void* handler, const GUID& iid, const char* what) {
   void* got = nullptr;
@@ -308,6 +313,11 @@ HRESULT STDMETHODCALLTYPE add_frame_navigation_starting(Object*, void* handler, 
   g_on_frame_navigation =
       keep_handler(handler, kIidNavigationStarting, "add_FrameNavigationStarting");
   if (token) *token = 2;
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE add_content_loading(Object*, void* handler, __int64* token) {
+  g_on_content_loading = keep_handler(handler, kIidContentLoading, "add_ContentLoading");
+  if (token) *token = 4;
   return S_OK;
 }
 HRESULT STDMETHODCALLTYPE add_new_window_requested(Object*, void* handler, __int64* token) {
@@ -343,6 +353,8 @@ HRESULT STDMETHODCALLTYPE args_put_handled(Object* self, BOOL v) {
 
 void* g_navigation_args_vtbl[kSlots];
 void* g_new_window_args_vtbl[kSlots];
+void* g_content_args_vtbl[kSlots];
+Object g_content_args = {g_content_args_vtbl, 1, "content loading args"};
 
 using EventFn = HRESULT(STDMETHODCALLTYPE*)(void*, void*, void*);
 
@@ -376,6 +388,17 @@ void each_address(const char* name, F fn) {
 void CALLBACK report_navigations(HWND, UINT, UINT_PTR timer, DWORD) {
   KillTimer(nullptr, timer);
   report(g_on_navigation, g_navigation_args_vtbl, "NavigationStarting", g_first_uri);
+  // The page starts to arrive, unless MH_STANDIN_CONTENT=never.
+  char content[16] = "";
+  GetEnvironmentVariableA("MH_STANDIN_CONTENT", content, sizeof(content));
+  if (std::strcmp(content, "never") != 0) {
+    log_line("ContentLoading: window visible before=%d", IsWindowVisible(g_parent) ? 1 : 0);
+    if (g_on_content_loading)
+      reinterpret_cast<EventFn>(slot_of(g_on_content_loading, 3))(g_on_content_loading,
+                                                                   &g_webview, &g_content_args);
+    else
+      log_line("ContentLoading: no handler");
+  }
   each_address("MH_STANDIN_NAVIGATE", [](const char* uri) {
     report(g_on_navigation, g_navigation_args_vtbl, "NavigationStarting", uri);
     report(g_on_frame_navigation, g_navigation_args_vtbl, "FrameNavigationStarting", uri);
@@ -414,7 +437,7 @@ void* fn(F f) {
 
 void build_vtables() {
   for (void** t : {g_environment_vtbl, g_controller_vtbl, g_webview_vtbl, g_settings_vtbl,
-                   g_navigation_args_vtbl, g_new_window_args_vtbl}) {
+                   g_navigation_args_vtbl, g_new_window_args_vtbl, g_content_args_vtbl}) {
     Stubs48::fill(t);
     t[0] = fn(&query);
     t[1] = fn(&add_ref);
@@ -434,6 +457,7 @@ void build_vtables() {
   g_webview_vtbl[3] = fn(&get_settings);
   g_webview_vtbl[5] = fn(&navigate);
   g_webview_vtbl[7] = fn(&add_navigation_starting);
+  g_webview_vtbl[9] = fn(&add_content_loading);
   g_webview_vtbl[17] = fn(&add_frame_navigation_starting);
   g_webview_vtbl[44] = fn(&add_new_window_requested);
   // ICoreWebView2NavigationStartingEventArgs, ICoreWebView2NewWindowRequestedEventArgs

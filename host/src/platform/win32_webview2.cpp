@@ -26,6 +26,12 @@ constexpr wchar_t kWindowClass[] = L"MoodhurlWindow";
 constexpr wchar_t kCaption[] = L"Moodhurl";
 // Caption, system menu, sizing border, minimise and maximise boxes.
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
+// The window is shown once its page has started to arrive (kShowMessage, posted when the web
+// view's content starts loading), so the player never sees an empty window while the web view
+// starts up; should the page not start arriving, kShowTimer shows it after kShowAnywayMs.
+constexpr UINT kShowMessage = WM_APP + 1;
+constexpr UINT_PTR kShowTimer = 1;
+constexpr UINT kShowAnywayMs = 1500;
 
 std::wstring widen(const std::string& text) {
   if (text.empty()) return {};
@@ -289,6 +295,26 @@ struct NewWindowGuard : ComObject<NewWindowGuard, wv::NewWindowRequestedEventHan
                                                                    &invoke};
 };
 
+// Tells the window that its page has started to arrive (the first bytes of the new document), by
+// a message: it holds only the window's handle, which may be gone by the time a late event comes.
+struct LoadingNotice : ComObject<LoadingNotice, wv::ContentLoadingEventHandler,
+                                 wv::kIidContentLoadingEventHandler> {
+  wv::ContentLoadingEventHandler iface{&kVtbl};
+  LONG refs = 1;
+  HWND hwnd;
+
+  explicit LoadingNotice(HWND h) : hwnd(h) {}
+
+  static HRESULT STDMETHODCALLTYPE invoke(wv::ContentLoadingEventHandler* p, wv::WebView*,
+                                          wv::ContentLoadingEventArgs*) {
+    PostMessageW(self(p)->hwnd, kShowMessage, 0, 0);
+    return S_OK;
+  }
+
+  static constexpr wv::ContentLoadingEventHandlerVtbl kVtbl = {{&query, &add_ref, &release},
+                                                               &invoke};
+};
+
 // Holds one reference to a completion for as long as the creating code waits on it.
 template <class C>
 struct CompletionRef {
@@ -337,6 +363,8 @@ class Win32Window final : public Window {
   // 1: web view ready (or the window was closed while it was being made); 0: the runtime is
   // missing or its environment did not start. A failure after that ends the process.
   bool attach_web_view();
+  // Shows the window and brings it to the front, once.
+  void show();
 
   void set_size(int width, int height, SizeHint hint) override;
   // The first address navigated to fixes the game's origin; the web view never leaves it.
@@ -360,6 +388,7 @@ class Win32Window final : public Window {
   void fit_web_view();
   void focus_web_view();
   void guard_web_view();
+  void show_when_loading();
   void set_icons_for_dpi();
 
   WindowSettings settings_;
@@ -411,11 +440,18 @@ bool Win32Window::open_frame() {
                           nullptr, instance, this);
   if (!hwnd_) return false;
   dpi_ = dpi_of(hwnd_);
+  SetTimer(hwnd_, kShowTimer, kShowAnywayMs, nullptr);
+  return true;
+}
+
+void Win32Window::show() {
+  if (!hwnd_) return;
+  KillTimer(hwnd_, kShowTimer);
+  if (IsWindowVisible(hwnd_)) return;
   ShowWindow(hwnd_, SW_SHOWNORMAL);
   UpdateWindow(hwnd_);
   SetForegroundWindow(hwnd_);
   SetFocus(hwnd_);
-  return true;
 }
 
 bool Win32Window::attach_web_view() {
@@ -451,6 +487,7 @@ bool Win32Window::attach_web_view() {
   prefs->vtbl->put_AreDevToolsEnabled(prefs.get(), settings_.debug ? TRUE : FALSE);
   prefs->vtbl->put_AreDefaultContextMenusEnabled(prefs.get(), settings_.debug ? TRUE : FALSE);
   guard_web_view();
+  show_when_loading();
 
   fit_web_view();
   focus_web_view();
@@ -482,6 +519,16 @@ void Win32Window::guard_web_view() {
     drops->vtbl->put_AllowExternalDrop(drops, TRUE);
     drops->vtbl->unknown.Release(drops);
   }
+}
+
+// Without the notice (a runtime that refuses the handler) the window shows at once.
+void Win32Window::show_when_loading() {
+  wv::EventToken token{};
+  auto* notice = new LoadingNotice(hwnd_);
+  const bool told =
+      SUCCEEDED(webview_->vtbl->add_ContentLoading(webview_.get(), &notice->iface, &token));
+  LoadingNotice::release(&notice->iface);
+  if (!told) show();
 }
 
 void Win32Window::die() {
@@ -570,6 +617,13 @@ LRESULT Win32Window::handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SIZE:
       fit_web_view();
       return 0;
+    case kShowMessage:
+      show();
+      return 0;
+    case WM_TIMER:
+      if (wp != kShowTimer) break;
+      show();
+      return 0;
     case WM_MOVE:
     case WM_MOVING:
       if (controller_) controller_->vtbl->NotifyParentWindowPositionChanged(controller_.get());
@@ -626,6 +680,7 @@ std::unique_ptr<Window> create_window(const WindowSettings& settings) {
   if (!window->open_frame()) return nullptr;
   if (!window->attach_web_view()) {
     // The empty window stays on screen behind the runtime message until the process ends.
+    window->show();
     g_shown_empty = window.release();
     return nullptr;
   }

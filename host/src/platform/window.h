@@ -35,7 +35,9 @@ class Window {
 // Prepares the calling (main) thread for windows and the web view; called before anything else.
 void init_main_thread();
 
-// A window with a web view, or nullptr when no web view could be made (runtime missing).
+// A window with a web view, or nullptr when no web view could be made (runtime missing). The
+// window appears once its page starts to arrive, or after a moment should it not; without a web
+// view it appears at once, empty, behind the message that fail() shows.
 std::unique_ptr<Window> create_window(const WindowSettings& settings);
 
 // Modal error message box with no owner window, caption "Moodhurl", error icon, one OK button.

@@ -24,6 +24,8 @@ struct EnvironmentCompletedHandler;
 struct ControllerCompletedHandler;
 struct NavigationStartingEventArgs;
 struct NavigationStartingEventHandler;
+struct ContentLoadingEventArgs;  // its methods are never called
+struct ContentLoadingEventHandler;
 struct NewWindowRequestedEventArgs;
 struct NewWindowRequestedEventHandler;
 
@@ -98,7 +100,8 @@ struct WebViewVtbl {
   HRESULT(STDMETHODCALLTYPE* add_NavigationStarting)
   (WebView*, NavigationStartingEventHandler* handler, EventToken* token);
   Slot remove_NavigationStarting;
-  Slot add_ContentLoading;
+  HRESULT(STDMETHODCALLTYPE* add_ContentLoading)
+  (WebView*, ContentLoadingEventHandler* handler, EventToken* token);
   Slot remove_ContentLoading;
   Slot add_SourceChanged;
   Slot remove_SourceChanged;
@@ -250,6 +253,13 @@ struct NavigationStartingEventHandler {
   const NavigationStartingEventHandlerVtbl* vtbl;
 };
 
+// ICoreWebView2ContentLoadingEventHandler: Invoke(sender, args)
+using ContentLoadingEventHandlerVtbl =
+    InvokeVtbl<ContentLoadingEventHandler, WebView*, ContentLoadingEventArgs*>;
+struct ContentLoadingEventHandler {
+  const ContentLoadingEventHandlerVtbl* vtbl;
+};
+
 // ICoreWebView2NewWindowRequestedEventHandler: Invoke(sender, args)
 using NewWindowRequestedEventHandlerVtbl =
     InvokeVtbl<NewWindowRequestedEventHandler, WebView*, NewWindowRequestedEventArgs*>;
@@ -279,6 +289,9 @@ constexpr IID kIidControllerCompletedHandler = {
 // {9ADBE429-F36D-432B-9DDC-F8881FBD76E3}
 constexpr IID kIidNavigationStartingEventHandler = {
     0x9ADBE429, 0xF36D, 0x432B, {0x9D, 0xDC, 0xF8, 0x88, 0x1F, 0xBD, 0x76, 0xE3}};
+// {364471E7-F2BE-4910-BDBA-D72077D51C4B}
+constexpr IID kIidContentLoadingEventHandler = {
+    0x364471E7, 0xF2BE, 0x4910, {0xBD, 0xBA, 0xD7, 0x20, 0x77, 0xD5, 0x1C, 0x4B}};
 // {D4C185FE-C81C-4989-97AF-2D3FA7AB5651}
 constexpr IID kIidNewWindowRequestedEventHandler = {
     0xD4C185FE, 0xC81C, 0x4989, {0x97, 0xAF, 0x2D, 0x3F, 0xA7, 0xAB, 0x56, 0x51}};
@@ -316,6 +329,7 @@ static_assert(MH_SLOT(ControllerVtbl, get_CoreWebView2) == 25);
 static_assert(MH_SLOT(WebViewVtbl, get_Settings) == 3);
 static_assert(MH_SLOT(WebViewVtbl, Navigate) == 5);
 static_assert(MH_SLOT(WebViewVtbl, add_NavigationStarting) == 7);
+static_assert(MH_SLOT(WebViewVtbl, add_ContentLoading) == 9);
 static_assert(MH_SLOT(WebViewVtbl, add_FrameNavigationStarting) == 17);
 static_assert(MH_SLOT(WebViewVtbl, add_NewWindowRequested) == 44);
 static_assert(MH_SLOT(Controller4Vtbl, get_CoreWebView2) ==
@@ -326,6 +340,7 @@ static_assert(MH_SLOT(NavigationStartingEventArgsVtbl, put_Cancel) == 8);
 static_assert(MH_SLOT(NewWindowRequestedEventArgsVtbl, put_Handled) == 6);
 static_assert(MH_SLOT(NavigationStartingEventHandlerVtbl, Invoke) == 3);
 static_assert(MH_SLOT(NewWindowRequestedEventHandlerVtbl, Invoke) == 3);
+static_assert(MH_SLOT(ContentLoadingEventHandlerVtbl, Invoke) == 3);
 static_assert(MH_SLOT(SettingsVtbl, put_AreDevToolsEnabled) == 12);
 static_assert(MH_SLOT(SettingsVtbl, put_AreDefaultContextMenusEnabled) == 14);
 static_assert(MH_SLOT(EnvironmentCompletedHandlerVtbl, Invoke) == 3);
