@@ -5,7 +5,7 @@
 import { S } from '../core/state.js';
 import { mulberry32 } from '../core/random.js';
 import { liveCtx } from './context.js';
-import { RECIPES, CROWD, CROWD_SWELL, TONE_FLOOR, TONE_TAIL, burstLevel, swellLevel } from './sfxRecipes.js';
+import { RECIPES, CROWD, CROWD_SWELL, TONE_FLOOR, TONE_TAIL, fillBurst, fillSwell } from './sfxRecipes.js';
 
 export { CROWD, RECIPES } from './sfxRecipes.js';
 export { audioCtx } from './context.js';
@@ -27,12 +27,11 @@ function tone(ac, out, t, { type, f0, f1, d, v }) {
   osc.stop(t + d + TONE_TAIL);
 }
 
-// A mono buffer of d seconds of white noise in [-1, 1), each sample scaled by level(i, n).
-function noiseBuffer(ac, d, level) {
+// A new mono buffer of d seconds, filled with white noise under its envelope by fill.
+function noiseBuffer(ac, d, fill) {
   const n = Math.max(1, Math.round(ac.sampleRate * d));
   const buf = ac.createBuffer(1, n, ac.sampleRate);
-  const data = buf.getChannelData(0);
-  for (let i = 0; i < n; i++) data[i] = (noiseRand() * 2 - 1) * level(i, n);
+  fill(buf.getChannelData(0), noiseRand);
   return buf;
 }
 
@@ -66,7 +65,7 @@ export function sfx(name) {
     out.connect(ac.destination);
     for (const v of voices) {
       if (v.kind === 'tone') tone(ac, out, t, v);
-      else playNoise(ac, out, t, noiseBuffer(ac, v.d, burstLevel), v.f, v.v);
+      else playNoise(ac, out, t, noiseBuffer(ac, v.d, fillBurst), v.f, v.v);
     }
   } catch (e) {
     /* not heard */
@@ -80,7 +79,7 @@ export function crowd(amount) {
     const ac = liveCtx();
     if (!ac) return;
     const { d, f, q, gain } = CROWD_SWELL;
-    const buf = noiseBuffer(ac, d, (i, n) => swellLevel(i / n));
+    const buf = noiseBuffer(ac, d, fillSwell);
     playNoise(ac, ac.destination, ac.currentTime, buf, f, gain * amount, q);
   } catch (e) {
     /* not heard */

@@ -44,3 +44,36 @@ export const burstLevel = (i, n) => 1 - i / n;
  * u = 0.31 and is back to silence at u = 0.625, staying silent to the end.
  */
 export const swellLevel = (u) => Math.sin(Math.PI * Math.min(1, 1.6 * u)) * (1 - 0.4 * u);
+
+// The fills below write noise × envelope straight into a buffer. They compute the same levels as
+// burstLevel and swellLevel, written out in the loop: a level function called for every sample
+// costs several times the noise itself, and the crowd swell's 1.8 s would otherwise take a few
+// milliseconds of the frame that raises it.
+
+/** Fills data with white noise from rand (uniform in [0, 1)) under the burst's linear fade. */
+export function fillBurst(data, rand) {
+  const n = data.length;
+  for (let i = 0; i < n; i++) data[i] = (rand() * 2 - 1) * (1 - i / n);
+}
+
+/**
+ * Fills data with white noise from rand under the crowd swell's envelope (swellLevel). The sine is
+ * carried from sample to sample by a rotation (exact to about 1e-12 over the buffer), and the
+ * silent tail from u = 0.625 is left as the zeros of a new buffer.
+ */
+export function fillSwell(data, rand) {
+  const n = data.length;
+  const end = Math.min(n, Math.ceil(n / 1.6)); // 1.6 u reaches 1: sin(π) from here on
+  const w = (1.6 * Math.PI) / n;
+  const cw = Math.cos(w);
+  const sw = Math.sin(w);
+  let s = 0; // sin(w i)
+  let c = 1; // cos(w i)
+  for (let i = 0; i < end; i++) {
+    data[i] = (rand() * 2 - 1) * s * (1 - (0.4 * i) / n);
+    const next = s * cw + c * sw;
+    c = c * cw - s * sw;
+    s = next;
+  }
+  data.fill(0, end);
+}
