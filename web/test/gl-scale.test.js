@@ -48,6 +48,24 @@ describe('backdrop scale controller', () => {
     for (let k = 1; k < changes.length; k++) assert.ok(changes[k] - changes[k - 1] >= 20, `changes at ${changes}`);
   });
 
+  test('frames far too slow cut each settling spell short; far too slow now and then does not', () => {
+    const changesOf = (seen) => seen.flatMap((r, k) => (k && r !== seen[k - 1] ? [k] : []));
+    // 60 ms at every step (a software rasteriser whose first renders looked cheap): eight frames
+    // a step on the way down, where a settling spell of 24 would take seconds at this rate.
+    const c = makeScale();
+    const seen = run(c, 200, () => 60);
+    const changes = changesOf(seen);
+    assert.deepEqual([...new Set(seen)], [...STEPS].reverse(), 'every step visited on the way down, in order');
+    assert.ok(changes[changes.length - 1] < 8 * STEPS.length, `the floor reached by frame ${changes[changes.length - 1]}`);
+    for (let k = 1; k < changes.length; k++) assert.ok(changes[k] - changes[k - 1] >= 8, `changes at ${changes}`);
+    // Seven far too slow frames and one on time, over and over: the whole spell is still waited
+    // for (it steps down only because the smoothed interval is over the line).
+    const d = makeScale();
+    const gaps = changesOf(run(d, 1000, (k) => (k % 8 === 7 ? 16.7 : 60)));
+    assert.ok(gaps.length > 0);
+    for (let k = 1; k < gaps.length; k++) assert.ok(gaps[k] - gaps[k - 1] >= 24, `changes at ${gaps}`);
+  });
+
   test('starved: only on the floor, settled there, with frames still too slow', () => {
     // [the step it starts on, frame interval, frames fed, starved after them]
     for (const [i, ms, n, want] of [

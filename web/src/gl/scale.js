@@ -3,7 +3,10 @@
 // steady frame rate instead of a sharp one that stutters. Pure: no DOM, no clock; the engine feeds
 // it frame intervals and applies the ratio it gives.
 //
-// - The ratio moves one step at a time, and only after a settling spell at the new step.
+// - The ratio moves one step at a time, and only after a settling spell at the new step; frames
+//   that are all far too slow (a step far above what the machine affords, as on a software
+//   rasteriser whose first renders looked cheap) cut the spell short, so the backdrop does not
+//   stutter for seconds on its way down.
 // - Down when the smoothed interval is above SLOW_MS, up when it is below FAST_MS; between the two
 //   it stays, so frame times that alternate around a middle value hold it still.
 // - A step that could not hold the frame rate is barred for a while, and the bar doubles at each
@@ -17,6 +20,8 @@ export const CAP = 1.5;
 export const SLOW_MS = 22; // smoothed interval above this: below about 45 frames a second
 export const FAST_MS = 18.5; // below this: a 60 Hz display is being kept up with
 const SETTLE = 24; // frames at a new step before it is judged
+const FAR_MS = 2 * SLOW_MS; // an interval far too slow: under about 23 frames a second
+const FAR_FRAMES = 8; // far too slow frames in a row that fail a step before its spell is over
 const UP_AFTER = 90; // fast frames in a row before a step up is tried
 const BAR_FRAMES = 1800; // a failed step is barred this many frames at first (30 s at 60 Hz)
 const RATE = 0.1; // share of each new interval in the smoothed one
@@ -35,7 +40,7 @@ export function stepsFor(dpr) {
 
 /** A controller for `steps`, starting at its top step. */
 export function makeScale(steps = STEPS) {
-  return { steps, i: steps.length - 1, ema: 0, n: 0, fast: 0, bar: new Array(steps.length).fill(0), barLen: BAR_FRAMES, clock: 0 };
+  return { steps, i: steps.length - 1, ema: 0, n: 0, fast: 0, far: 0, bar: new Array(steps.length).fill(0), barLen: BAR_FRAMES, clock: 0 };
 }
 
 /** The pixel ratio the controller holds now. */
@@ -55,6 +60,7 @@ function goTo(c, i) {
   c.i = i;
   c.n = 0;
   c.fast = 0;
+  c.far = 0;
   c.ema = 0;
 }
 
@@ -88,8 +94,10 @@ export function feed(c, ms) {
   c.clock += 1;
   c.n += 1;
   c.ema = c.n === 1 ? ms : c.ema + (ms - c.ema) * RATE;
-  if (c.n < SETTLE) return 0;
-  if (c.ema > SLOW_MS) {
+  c.far = ms > FAR_MS ? c.far + 1 : 0;
+  const farOff = c.far >= FAR_FRAMES;
+  if (c.n < SETTLE && !farOff) return 0;
+  if (c.ema > SLOW_MS || farOff) {
     if (c.i === 0) return 0;
     // This step fails: barred for a spell that doubles with every failure.
     c.bar[c.i] = c.clock + c.barLen;
