@@ -45,15 +45,15 @@ export const burstLevel = (i, n) => 1 - i / n;
  */
 export const swellLevel = (u) => Math.sin(Math.PI * Math.min(1, 1.6 * u)) * (1 - 0.4 * u);
 
-// The fills below write noise × envelope straight into a buffer. They compute the same levels as
-// burstLevel and swellLevel, written out in the loop: a level function called for every sample
-// costs several times the noise itself, and the crowd swell's 1.8 s would otherwise take a few
-// milliseconds of the frame that raises it.
+// The fills below write noise × envelope straight into a buffer, one loop per envelope: a level
+// function handed in and called for every sample (a call the engine cannot inline) costs several
+// times the noise itself, and so does a sine per sample; the crowd swell's 1.8 s would otherwise
+// take a few milliseconds of the frame that raises it.
 
 /** Fills data with white noise from rand (uniform in [0, 1)) under the burst's linear fade. */
 export function fillBurst(data, rand) {
   const n = data.length;
-  for (let i = 0; i < n; i++) data[i] = (rand() * 2 - 1) * (1 - i / n);
+  for (let i = 0; i < n; i++) data[i] = (rand() * 2 - 1) * burstLevel(i, n);
 }
 
 /**
