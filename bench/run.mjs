@@ -183,7 +183,7 @@ const win = (await benchWindow({ builds: [buildDir], runs: plan.windowRuns + 1, 
   const tripped = win.d3.filter((s) => s.round.lightModeTripped || (s.scenes || []).some((o) => o.round.lightModeTripped)).length;
   row('Host', 'Real window, 3D rounds: light mode tripped', `${tripped} of ${win.d3.length} sessions`, 'target', 'never', tripped ? 'missed' : 'met');
   for (const l of win.long) {
-    row('Host', `Real window, ${l.secs / 60}-minute session of rounds with 3D on (${l.rounds} round${l.rounds === 1 ? "" : "s"}, a throw every 0.7 s): when light mode trips (frame interval in rounds ${ms1(l.gap)} at pixel ratio ${l.scale})`,
+    row('Host', `Real window, ${l.secs / 60}-minute session of rounds with 3D on (${l.rounds} round${l.rounds === 1 ? "" : "s"}, a throw every 0.7 s): when light mode trips (frame interval in rounds ${ms1(l.gap)} at pixel ratio ${l.scale}; the light-mode watch's smoothed frame time at most ${ms1(l.emaMax)}, against its 34 ms line)`,
       l.tripped ? `after ${l.tripAt} s` : 'never', 'target', 'never', l.tripped ? 'missed' : 'met');
   }
 }

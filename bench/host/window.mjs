@@ -17,6 +17,7 @@ import { sleep } from '../lib/stats.mjs';
 const CARD_BTN = [640, 463];
 const SET_BTN = [783, 727];
 const GL3D_BTN = [1022, 664];
+const START_BTN = [901, 722]; // the control bar's "Start round"
 // The scene bar's buttons at 1280 x 800, in the scene table's order; the first six have 3D backdrops.
 const SCENES = ['archery', 'darts', 'football', 'snow', 'rocks', 'knives', 'holi', 'chappal', 'tamatar', 'anda'];
 const SCENE_BTN = (i) => [235 + 90 * i, 650];
@@ -80,11 +81,13 @@ async function measure(display, win, cfg, secs) {
   let seen = probe(cfg);
   const base = seen ? seen.t : 0;
   const all = [];
+  const trace = []; // every summary: [page time, running, 3D, scale, interval p50, p95, smoothed, slow run]
   while (Date.now() - t0 < secs * 1000) {
     x(display, 'mousemove', '--window', win, String(300 + (k % 2) * 600), String(220 + (k % 3) * 20));
     k += 1;
     await sleep(250);
     const p = probe(cfg);
+    if (p && p.t > (seen ? seen.t : 0)) trace.push([p.t, p.running ? 1 : 0, p.gl ? 1 : 0, p.scale, p.gapP50, p.gapP95, p.ema, p.slowRun]);
     if (p && p.t > (seen ? seen.t : 0) && p.t > base + 2500) all.push(p);
     seen = p || seen;
   }
@@ -95,7 +98,7 @@ async function measure(display, win, cfg, secs) {
   // Each part of the frame: the median over the summaries of its mean time a frame.
   const parts = {};
   for (const k of new Set(all.flatMap((p) => Object.keys(p.parts || {})))) parts[k] = med((p) => (p.parts || {})[k] || 0);
-  return { parts, gap: med((p) => p.gapP50), gapP95: med((p) => p.gapP95), script: med((p) => p.scriptP50), scriptP95: med((p) => p.scriptP95), scale: med((p) => p.scale), gl: all.length ? all[all.length - 1].gl : null, lean: all.length ? all[all.length - 1].lean : null, samples: all.length };
+  return { parts, gap: med((p) => p.gapP50), gapP95: med((p) => p.gapP95), script: med((p) => p.scriptP50), scriptP95: med((p) => p.scriptP95), scale: med((p) => p.scale), gl: all.length ? all[all.length - 1].gl : null, lean: all.length ? all[all.length - 1].lean : null, samples: all.length, trace };
 }
 
 /**
@@ -152,10 +155,22 @@ async function session(build, threeD, secs, scenes = false) {
         round.lightModeTripped = round.gl === false && threeD;
         out.scenes.push({ scene: SCENES[i], card, round });
         if (round.lightModeTripped) {
-          // Back on for the next scene, as a player would switch it back.
-          await click(SET_BTN);
-          await click(GL3D_BTN);
-          await click(SET_BTN);
+          // Back on for the next scene, as a player would switch it back: the control bar may
+          // still be hidden after the round's pointer moves, so this is tried until the probe
+          // sees the backdrop drawing again.
+          for (let tries = 0; tries < 3; tries++) {
+            await sleep(1500);
+            await click(SET_BTN);
+            await click(GL3D_BTN);
+            await click(SET_BTN);
+            const t1 = Date.now();
+            let p = null;
+            while (Date.now() - t1 < 4000 && !(p && p.gl)) {
+              await sleep(500);
+              p = probe(cfg);
+            }
+            if (p && p.gl) break;
+          }
         }
       }
     }
@@ -165,13 +180,13 @@ async function session(build, threeD, secs, scenes = false) {
 
 /**
  * A player's session of `secs` seconds with the 3D backdrop on: rounds back to back on the first
- * scene, a throw about every 0.7 s (a click on the field throws toward it; on the result card one
- * of the clicks lands on its button and starts the next round). Reports whether light mode tripped
+ * scene, a throw about every 0.7 s (a click on the field throws toward it; between rounds a click
+ * on "Start round" starts the next). Reports whether light mode tripped
  * and when, how many rounds ran, and the medians of the frame interval and resolution in rounds.
  */
 async function longSession(build, secs) {
   return withGame(build, async ({ display, win, cfg }) => {
-    const out = { secs, tripAt: null, rounds: 0, samples: 0 };
+    const out = { secs, tripAt: null, rounds: 0, samples: 0, trace: [] }; // trace: [s since start, running, 3D, scale, interval p50, p95, smoothed, slow run]
     const aims = [[900, 330], [640, 464], [1000, 380], [640, 520], [820, 300], [640, 560]];
     const t0 = Date.now();
     let k = 0;
@@ -186,8 +201,12 @@ async function longSession(build, secs) {
       const p = probe(cfg);
       if (!p || p.t <= seen) continue;
       seen = p.t;
+      // Between rounds the next one starts from the control bar (the result card's own button
+      // moves with the length of its text).
+      if (!p.running) x(display, 'mousemove', '--window', win, String(START_BTN[0]), String(START_BTN[1]), 'click', '1');
       if (p.running && !wasRunning) out.rounds += 1;
       wasRunning = p.running;
+      out.trace.push([Math.round((Date.now() - t0) / 100) / 10, p.running ? 1 : 0, p.gl ? 1 : 0, p.scale, p.gapP50, p.gapP95, p.ema, p.slowRun]);
       if (p.running && p.frames > 0) {
         gaps.push(p.gapP50);
         scales.push(p.scale);
@@ -197,6 +216,8 @@ async function longSession(build, secs) {
     }
     const med = (v) => (v.length ? v.slice().sort((a, b) => a - b)[v.length >> 1] : NaN);
     out.gap = med(gaps);
+    // The light-mode watch's smoothed frame time at its highest in a round (it trips above 34 ms).
+    out.emaMax = Math.max(0, ...out.trace.filter((t) => t[1] && t[2]).map((t) => t[6]).filter(Number.isFinite));
     out.scale = med(scales);
     out.tripped = out.tripAt != null;
     return out;
@@ -277,7 +298,7 @@ if (process.argv[1] && resolve(process.argv[1]) === resolve(new URL(import.meta.
   }
   for (const b of builds) {
     for (const l of results[b].long) {
-      console.log(`${b}: ${l.secs} s session, ${l.rounds} rounds: light mode ${l.tripped ? `tripped after ${l.tripAt} s` : 'never tripped'}; in rounds interval ${f(l.gap)} ms at scale ${l.scale}`);
+      console.log(`${b}: ${l.secs} s session, ${l.rounds} rounds: light mode ${l.tripped ? `tripped after ${l.tripAt} s` : 'never tripped'}; in rounds interval ${f(l.gap)} ms at scale ${l.scale}, smoothed at most ${f(l.emaMax)} ms`);
     }
   }
   if (jsonOut) writeFileSync(jsonOut, JSON.stringify(results, null, 1));

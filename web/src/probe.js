@@ -43,6 +43,8 @@ export function startProbe(meter) {
       scriptP95: r(pct(s, 0.95)),
       gl: GL.on && S.use3D,
       scale: GL.scale(),
+      ema: r(S.frameEMA),
+      slowRun: S.slowFrames,
       running: S.running,
       lean: document.documentElement.classList.contains('no-blur'),
       firstAt: r(firstAt),
