@@ -157,7 +157,8 @@ const win = (await benchWindow({ builds: [buildDir], runs: plan.windowRuns + 1, 
       const frames = list.map((s) => s[where]);
       const target = kind === '2D' ? 1000 / 60 : 25;
       const g = sum(frames, (s) => s.gap);
-      row('Host', `Real window, ${kind} ${where === 'card' ? 'scene card' : 'round'}: frame interval, median (p95 ${spread(sum(frames, (s) => s.gapP95), ms1)})` +
+      const mean = sum(frames, (s) => s.gapMean);
+      row('Host', `Real window, ${kind} ${where === 'card' ? 'scene card' : 'round'}: frame interval, median (mean ${mean ? ms1(mean.median) : 'n/a'}; p95 ${spread(sum(frames, (s) => s.gapP95), ms1)})` +
         (kind === '3D' ? `, at pixel ratio ${frames.map((s) => s.scale).join(' / ')}` : ''),
       spread(g, ms1), 'target', ms1(target), g ? `${num(g.median / target)}×` : 'n/a');
       const sc = sum(frames, (s) => s.script);
@@ -174,7 +175,7 @@ const win = (await benchWindow({ builds: [buildDir], runs: plan.windowRuns + 1, 
     for (const o of (list[0] && list[0].scenes) || []) {
       for (const where of ['card', 'round']) {
         const m = o[where];
-        row('Host', `Real window, ${kind} ${o.scene} ${where === 'card' ? 'scene card' : 'round'}: frame interval, median (p95 ${ms1(m.gapP95)}; script ${ms1(m.script)})` +
+        row('Host', `Real window, ${kind} ${o.scene} ${where === 'card' ? 'scene card' : 'round'}: frame interval, median (mean ${Number.isFinite(m.gapMean) ? ms1(m.gapMean) : 'n/a'}; p95 ${ms1(m.gapP95)}; script ${ms1(m.script)})` +
           (kind === '3D' ? `, at pixel ratio ${m.scale}${where === 'round' && m.lightModeTripped ? ', light mode tripped' : ''}` : ''),
         ms1(m.gap), 'target', ms1(target), Number.isFinite(m.gap) ? `${num(m.gap / target)}×` : 'n/a');
       }

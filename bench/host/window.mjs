@@ -98,7 +98,7 @@ async function measure(display, win, cfg, secs) {
   // Each part of the frame: the median over the summaries of its mean time a frame.
   const parts = {};
   for (const k of new Set(all.flatMap((p) => Object.keys(p.parts || {})))) parts[k] = med((p) => (p.parts || {})[k] || 0);
-  return { parts, gap: med((p) => p.gapP50), gapP95: med((p) => p.gapP95), script: med((p) => p.scriptP50), scriptP95: med((p) => p.scriptP95), scale: med((p) => p.scale), gl: all.length ? all[all.length - 1].gl : null, lean: all.length ? all[all.length - 1].lean : null, samples: all.length, trace };
+  return { parts, gap: med((p) => p.gapP50), gapMean: med((p) => p.gapMean), gapP95: med((p) => p.gapP95), script: med((p) => p.scriptP50), scriptP95: med((p) => p.scriptP95), scale: med((p) => p.scale), gl: all.length ? all[all.length - 1].gl : null, lean: all.length ? all[all.length - 1].lean : null, samples: all.length, trace };
 }
 
 /**

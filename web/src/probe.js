@@ -38,6 +38,9 @@ export function startProbe(meter) {
       t: Math.round(performance.now()),
       frames: s.length,
       gapP50: r(pct(gaps, 0.5)),
+      // WebKit's clock counts whole milliseconds: at 60 Hz the intervals read 16 and 17, so their
+      // median reads 17 where their mean tells the rate.
+      gapMean: r(gaps.length ? gaps.reduce((a, b) => a + b, 0) / gaps.length : 0),
       gapP95: r(pct(gaps, 0.95)),
       scriptP50: r(pct(s, 0.5)),
       scriptP95: r(pct(s, 0.95)),
