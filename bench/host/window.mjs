@@ -74,6 +74,12 @@ function cpuSecs(pid) {
   return ticks / 100;
 }
 
+/**
+ * One summary of the page's probe as a row of a session's trace: [time, running, 3D drawing,
+ * resolution, frame interval p50, p95, the light-mode watch's smoothed frame time, its slow run].
+ */
+const traceRow = (time, p) => [time, p.running ? 1 : 0, p.gl ? 1 : 0, p.scale, p.gapP50, p.gapP95, p.ema, p.slowRun];
+
 /** Moves the pointer to and fro over the upper field for `secs` s; the medians of the page's summaries meanwhile. */
 async function measure(display, win, cfg, secs) {
   const t0 = Date.now();
@@ -81,13 +87,13 @@ async function measure(display, win, cfg, secs) {
   let seen = probe(cfg);
   const base = seen ? seen.t : 0;
   const all = [];
-  const trace = []; // every summary: [page time, running, 3D, scale, interval p50, p95, smoothed, slow run]
+  const trace = []; // every summary, by the page's time (traceRow)
   while (Date.now() - t0 < secs * 1000) {
     x(display, 'mousemove', '--window', win, String(300 + (k % 2) * 600), String(220 + (k % 3) * 20));
     k += 1;
     await sleep(250);
     const p = probe(cfg);
-    if (p && p.t > (seen ? seen.t : 0)) trace.push([p.t, p.running ? 1 : 0, p.gl ? 1 : 0, p.scale, p.gapP50, p.gapP95, p.ema, p.slowRun]);
+    if (p && p.t > (seen ? seen.t : 0)) trace.push(traceRow(p.t, p));
     if (p && p.t > (seen ? seen.t : 0) && p.t > base + 2500) all.push(p);
     seen = p || seen;
   }
@@ -155,9 +161,9 @@ async function session(build, threeD, secs, scenes = false) {
         round.lightModeTripped = round.gl === false && threeD;
         out.scenes.push({ scene: SCENES[i], card, round });
         if (round.lightModeTripped) {
-          // Back on for the next scene, as a player would switch it back: the control bar may
-          // still be hidden after the round's pointer moves, so this is tried until the probe
-          // sees the backdrop drawing again.
+          // Back on for the next scene, as a player would switch it back. Once the three clicks
+          // were seen to leave 3D off (cause not found), so they are tried again, after a pause,
+          // until the probe sees 3D drawing.
           for (let tries = 0; tries < 3; tries++) {
             await sleep(1500);
             await click(SET_BTN);
@@ -181,12 +187,13 @@ async function session(build, threeD, secs, scenes = false) {
 /**
  * A player's session of `secs` seconds with the 3D backdrop on: rounds back to back on the first
  * scene, a throw about every 0.7 s (a click on the field throws toward it; between rounds a click
- * on "Start round" starts the next). Reports whether light mode tripped
- * and when, how many rounds ran, and the medians of the frame interval and resolution in rounds.
+ * on "Start round" starts the next). Reports whether light mode tripped and when, how many rounds
+ * ran, the medians of the frame interval and resolution in rounds, the highest smoothed frame time
+ * of the light-mode watch there, and the whole trace.
  */
 async function longSession(build, secs) {
   return withGame(build, async ({ display, win, cfg }) => {
-    const out = { secs, tripAt: null, rounds: 0, samples: 0, trace: [] }; // trace: [s since start, running, 3D, scale, interval p50, p95, smoothed, slow run]
+    const out = { secs, tripAt: null, rounds: 0, samples: 0, trace: [] }; // trace: by seconds since the start (traceRow)
     const aims = [[900, 330], [640, 464], [1000, 380], [640, 520], [820, 300], [640, 560]];
     const t0 = Date.now();
     let k = 0;
@@ -206,7 +213,7 @@ async function longSession(build, secs) {
       if (!p.running) x(display, 'mousemove', '--window', win, String(START_BTN[0]), String(START_BTN[1]), 'click', '1');
       if (p.running && !wasRunning) out.rounds += 1;
       wasRunning = p.running;
-      out.trace.push([Math.round((Date.now() - t0) / 100) / 10, p.running ? 1 : 0, p.gl ? 1 : 0, p.scale, p.gapP50, p.gapP95, p.ema, p.slowRun]);
+      out.trace.push(traceRow(Math.round((Date.now() - t0) / 100) / 10, p));
       if (p.running && p.frames > 0) {
         gaps.push(p.gapP50);
         scales.push(p.scale);
@@ -216,8 +223,9 @@ async function longSession(build, secs) {
     }
     const med = (v) => (v.length ? v.slice().sort((a, b) => a - b)[v.length >> 1] : NaN);
     out.gap = med(gaps);
-    // The light-mode watch's smoothed frame time at its highest in a round (it trips above 34 ms).
-    out.emaMax = Math.max(0, ...out.trace.filter((t) => t[1] && t[2]).map((t) => t[6]).filter(Number.isFinite));
+    // The light-mode watch's smoothed frame time at its highest in a round with 3D drawing (it
+    // trips above 34 ms).
+    out.emaMax = Math.max(0, ...out.trace.filter(([, running, gl]) => running && gl).map((t) => t[6]).filter(Number.isFinite));
     out.scale = med(scales);
     out.tripped = out.tripAt != null;
     return out;

@@ -59,7 +59,7 @@ export function fillBurst(data, rand) {
 /**
  * Fills data with white noise from rand under the crowd swell's envelope (swellLevel). The sine is
  * carried from sample to sample by a rotation (exact to about 1e-12 over the buffer), and the
- * silent tail from u = 0.625 is left as the zeros of a new buffer.
+ * silent tail from u = 0.625 is written as zeros, without drawing noise for it.
  */
 export function fillSwell(data, rand) {
   const n = data.length;
