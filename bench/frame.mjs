@@ -81,6 +81,8 @@ const every = []; // [frame ms, update ms] of every recorded frame
 try {
   await b.goto(server.url);
   await b.frames(30);
+  // three.js arrives after the page's first frames.
+  await page.waitForFunction(() => window.MH_PROBE.GL.E.lib === 'done');
 
   // The sample portrait is the photo for the whole run.
   await page.click('#sample');

@@ -4,11 +4,16 @@
 // turns 3D off on a slow machine.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, startServer } from './lib/index.js';
+import { launch, startServer, waitUntil } from './lib/index.js';
 
 const GL_ARGS = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
 const SPORT = ['archery', 'darts', 'football', 'snow', 'rocks', 'knives'];
 const WARNING = '3D backdrop unavailable, using the 2D backdrop:';
+
+// The page asks for three.js after its first frames; waits until it has run (or failed to load).
+// Polled from here: the page's own timers and animation frames are the test's to hand out.
+const libLoaded = async (page) =>
+  assert.ok(await waitUntil(() => page.evaluate(() => window.MH_PROBE.GL.E.lib === 'done')), 'three.js loaded');
 
 let server;
 before(async () => {
@@ -41,7 +46,7 @@ function manualFrames() {
  * at half resolution, for the tests that read only state (not the drawing buffer's size, how fast
  * the first renders are, or the resolution steps, which start from the device pixel ratio).
  */
-async function open({ init = [], route, viewport, deviceScaleFactor, lowRes = false } = {}) {
+async function open({ init = [], route, viewport, deviceScaleFactor, lowRes = false, waitLib = true } = {}) {
   const b = await launch({
     seed: 5,
     webgl: true, args: GL_ARGS,
@@ -61,6 +66,8 @@ async function open({ init = [], route, viewport, deviceScaleFactor, lowRes = fa
   await b.goto(server.url);
   b.step = (n, ms = 1000 / 60, still = false) => b.page.evaluate(([k, t, q]) => window.stepFrames(k, t, q), [n, ms, still]);
   await b.step(3);
+  // The page asks for three.js after its first frames; the 3D backdrop starts once it has run.
+  if (waitLib) await libLoaded(b.page);
   return b;
 }
 
@@ -111,6 +118,45 @@ async function look(b, step = () => b.step(1)) {
     };
   });
 }
+
+describe('three.js, loaded by the page after its first frames', () => {
+  test('the 2D backdrop draws while it loads, 3D follows, and its start-up never draws on the game\'s generator', async () => {
+    let release;
+    const held = new Promise((r) => {
+      release = r;
+    });
+    const route = {
+      url: '**/three.min.js',
+      handler: async (r) => {
+        await held;
+        await r.continue();
+      },
+    };
+    // The page's Math.random (seeded), counting the draws taken while the library's own script runs.
+    const count = () => {
+      const seeded = Math.random;
+      window.libDraws = 0;
+      window.pageRandom = function random() {
+        const s = document.currentScript;
+        if (s && /three\.min\.js$/.test(s.src)) window.libDraws += 1;
+        return seeded();
+      };
+      Math.random = window.pageRandom;
+    };
+    await withGame({ lowRes: true, route, init: [count], waitLib: false }, async (b, page) => {
+      assert.equal(await page.evaluate(() => window.MH_PROBE.GL.E.lib), 'loading');
+      for (let k = 0; k < 3; k++) {
+        assert.deepEqual(await look(b), { on: false, err: null, display: 'none', bg2D: 1, use3D: true }, `frame ${k} while it loads`);
+      }
+      release();
+      await libLoaded(page);
+      await b.step(2);
+      assert.equal((await look(b)).on, true, '3D once it has run');
+      assert.deepEqual(await page.evaluate(() => [typeof THREE, window.libDraws, Math.random === window.pageRandom]), ['object', 0, true]);
+      assert.deepEqual(b.warnings, []);
+    });
+  });
+});
 
 describe('fallbacks to the 2D backdrop', () => {
   test('without three.js the game runs on 2D backdrops and says nothing', async () => {

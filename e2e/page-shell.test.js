@@ -67,10 +67,11 @@ describe('markup as served, before any script runs', () => {
     });
     assert.deepEqual(got.body, [
       'canvas#gl', 'canvas#c', 'div#ui', 'div#comm', 'button#toggle', 'div#overlay',
-      'script[three.min.js]', 'script[vo.js]', 'script[inline]',
+      'script[vo.js]', 'script[inline]',
     ]);
-    // The first frame does not wait for the voice pack: it loads beside the page script.
-    assert.deepEqual(got.scriptsAsync, [false, true, false], 'only the voice pack loads asynchronously');
+    // The first frame waits for neither companion: the voice pack loads beside the page script,
+    // and the page asks for three.js itself once its first frames are drawn.
+    assert.deepEqual(got.scriptsAsync, [true, false], 'the voice pack loads asynchronously');
     const cell = (v) => `div(div.k,${v})`;
     assert.equal(got.ui, 'div#ui(' +
       'div.top(div.glass.brand(h1,h2#sceneName,p#sceneInfo),div.glass.hud(' + [
@@ -129,7 +130,6 @@ describe('markup as served, before any script runs', () => {
     ['ovScore', 'div', 'big', '', { hidden: '' }],
     ['ovStars', 'div', 'stars', '', { hidden: '' }],
     ['ovBtn', 'button', 'btn primary', 'Begin', {}],
-    ['threeJs', 'script', '', '', { src: 'three.min.js' }],
     ['voJs', 'script', '', '', { src: 'vo.js', async: '' }],
   ];
 

@@ -506,7 +506,7 @@ describe('the commentary box', () => {
     await withGame({ stored: { ...EN, mh_cvoice: 'off' } }, async (b, page) => {
       await comment(page, 'bull');
       assert.equal((await box(page)).shown, true, 'the line is shown');
-      // (the audio context itself is made at start-up while sound is on)
+      // (the audio context itself is made at start-up, after the first frames, while sound is on)
       assert.deepEqual((await readAudio(page)).nodes, [], 'but nothing is heard');
     });
   });
@@ -535,6 +535,11 @@ describe('the commentary box', () => {
         [null, 'miss'],
       ];
       for (const [off, ev, vars] of plan) {
+        // No bonus balloon in the way: a popped one would add its own line.
+        await page.evaluate(() => {
+          window.MH_PROBE.S.balloons.length = 0;
+          window.MH_PROBE.S.balloonT = 99;
+        });
         const n = (await boxLog(page)).lines.length;
         if (off === null) await throwTo(b, 60, ORIGIN.y, 0);
         else await throwAt(off);

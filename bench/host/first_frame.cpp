@@ -6,14 +6,16 @@
 //  - Blank states: a grab that is at least 97 % one colour (an unpainted window, the toolkit's
 //    grey, an empty white web view); pure black and white count as blank from the start.
 //  - First paint: the first grab that is not a blank state and in which at least 40 % of the
-//    samples are colours of no blank state: the page's markup and style, painted before its
-//    script has run (the scripts sit at the end of the body and the companions arrive later).
-//  - First frame: the first grab after that whose play field (the window less its top and bottom
-//    sixths, where the bars sit) shows the backdrop: at least 30 % of the field's samples differ
-//    from the first paint, no one colour holds half of them and they hold at least 24 colours.
-//    A blank or flat-coloured field (a canvas cleared to one colour, a 3D canvas not yet drawn)
-//    does not count, nor does the page's own background. A page that showed its first frame in
-//    its first paint would never be seen to change this much and times out.
+//    samples are colours of no blank state: the page's markup and style, mostly painted before
+//    its script has run; a page whose script runs before anything is shown paints its first
+//    frame with it.
+//  - First frame: the first grab from the first paint on whose play field (the window less its
+//    top and bottom sixths, where the bars sit) shows the backdrop: no one colour holds half of
+//    the field's samples and they hold at least 24 colours, and, in a grab after a first paint
+//    that did not show it, at least 30 % of them differ from that paint. A blank or
+//    flat-coloured field (a canvas cleared to one colour, a 3D canvas not yet drawn) does not
+//    count, nor does the page's own background (the markup alone leaves the field one colour
+//    but for the scene card).
 // A browser's own title bar or info bar is too small to make a grab count.
 // Prints one line of JSON: {"pid":..,"mapped_ms":..,"first_paint_ms":..,"first_frame_ms":..} (-1:
 // not seen) and leaves the program
@@ -49,20 +51,21 @@ constexpr int kFieldTop = kGridY / 6, kFieldBottom = kGridY - kGridY / 6;  // th
 constexpr double kFlatShare = 0.50;
 constexpr std::size_t kFieldColours = 24;
 
-// Whether the play field shows drawn content: it changed from the first paint and is neither
-// blank nor one flat colour.
-bool field_drawn(const std::vector<unsigned long>& grid, const std::vector<unsigned long>& painted) {
+// Whether the play field shows drawn content: it is neither blank nor one flat colour and, where
+// `painted` is given (a first paint that did not show it yet), it changed from that paint.
+bool field_drawn(const std::vector<unsigned long>& grid, const std::vector<unsigned long>* painted) {
   std::map<unsigned long, int> counts;
   int changed = 0, n = 0, dominant = 0;
   for (int gy = kFieldTop; gy < kFieldBottom; ++gy) {
     for (int gx = 0; gx < kGridX; ++gx) {
       const std::size_t k = std::size_t(gy) * kGridX + gx;
-      changed += grid[k] != painted[k] ? 1 : 0;
+      changed += painted && grid[k] != (*painted)[k] ? 1 : 0;
       dominant = std::max(dominant, ++counts[grid[k]]);
       ++n;
     }
   }
-  return changed >= kFrameShare * n && dominant < kFlatShare * n && counts.size() >= kFieldColours;
+  return (!painted || changed >= kFrameShare * n) && dominant < kFlatShare * n &&
+         counts.size() >= kFieldColours;
 }
 
 long window_pid(Display* dpy, Window w) {
@@ -211,11 +214,17 @@ int main(int argc, char** argv) {
       if (dominant_count >= kBlankShare * grid.size()) {
         blank.insert(dominant);  // still a blank state
       } else if (content() >= kShownShare * grid.size()) {
-        paint_ms = at;  // the page's markup, before its script has run
+        // The page's markup, mostly before its script has run; a page whose script runs before
+        // anything is shown paints its first frame with it.
+        paint_ms = at;
         painted = grid;
+        if (field_drawn(grid, nullptr)) {
+          shown_ms = at;
+          if (shot) write_ppm(shot, img, w, h);
+        }
       }
     } else {
-      if (field_drawn(grid, painted)) {
+      if (field_drawn(grid, &painted)) {
         shown_ms = at;
         if (shot) write_ppm(shot, img, w, h);
       }

@@ -78,6 +78,8 @@ export async function measureGl({ url, secs = 4, log = console.log, args = GL_AR
     await b.context.addInitScript(TIME_GL);
     await b.goto(url);
     await b.frames(20);
+    // three.js arrives after the page's first frames.
+    await page.waitForFunction(() => window.MH_PROBE.GL.E.lib === 'done');
     renderer = await page.evaluate(() => {
       const gl = window.MH_PROBE.GL.E.R.getContext();
       const d = gl.getExtension('WEBGL_debug_renderer_info');

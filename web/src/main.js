@@ -24,6 +24,7 @@ import {
   wirePhoto,
   wireStart,
   wireToggle,
+  warmAudio,
 } from './ui/controls.js';
 import { GL } from './gl/index.js';
 import { fadeTo3D } from './backdrops/handover.js';
@@ -83,16 +84,22 @@ if (typeof window.MH_PROBE === 'object' && window.MH_PROBE) window.MH_PROBE.boxe
 
 requestAnimationFrame(frame);
 
-// The 3D backdrop starts once the first frame has drawn the 2D one: making the renderer, building
-// the scene and compiling its shaders never hold back the first frame. A still of the 2D backdrop
-// then fades out over it.
+// The 3D backdrop starts once the first frame has drawn the 2D one: loading three.js, making the
+// renderer, building the scene and compiling its shaders never hold back the first frame. A still
+// of the 2D backdrop then fades out over it.
 function start3D() {
   GL.init(restored3D);
   GL.resize();
   if (S.use3D) out.scene3D(S.sc);
   if (GL.on && S.use3D) fadeTo3D(document.getElementById('gl'));
 }
-requestAnimationFrame(() => requestAnimationFrame(start3D));
+// The audio context is made then too (where sound is on): its start holds the script as long.
+requestAnimationFrame(() =>
+  requestAnimationFrame(() => {
+    warmAudio();
+    GL.load('three.min.js', start3D);
+  }),
+);
 // The recorded target voice can be offered once the voice pack is there.
 const pack = document.getElementById('voJs');
 if (pack) pack.addEventListener('load', offerVoice, { once: true });

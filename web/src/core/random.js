@@ -1,6 +1,9 @@
 // The page's one source of randomness. Everything random (rnd, pick, shake offsets, mark seeds,
 // spawn timers) draws from here, so tests can make a run repeatable with seedRandom().
-let next = Math.random;
+// Math.random as the page found it: the 3D library's loader lends Math.random to a generator of
+// its own for a moment (gl/engine.js), which must never become the game's.
+const base = Math.random;
+let next = base;
 
 /** Mulberry32: small, fast, and good enough for gameplay randomness; a generator of [0, 1). */
 export function mulberry32(seed) {
@@ -23,7 +26,7 @@ export const pick = (list) => list[Math.floor(next() * list.length)];
 
 /** Makes every later draw repeatable from `seed`; with no seed, back to Math.random. */
 export function seedRandom(seed) {
-  next = seed === undefined ? Math.random : mulberry32(seed);
+  next = seed === undefined ? base : mulberry32(seed);
 }
 
 // The backdrops' own stream, for what the 3D backdrop draws every frame (camera shake, flickers,

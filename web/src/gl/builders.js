@@ -53,6 +53,7 @@ export const E = {
   built: null, // [id, builder] of the current scene, to build it again
   detail: 1, // share of the terrain's grid kept: LOW_DETAIL once the lowest resolution is too slow
   detailed: false, // whether the current scene has terrain whose detail can be lowered
+  lib: '', // three.js as the page loads it: '' (not asked for), 'loading', 'done' (loaded or failed)
 };
 
 /** The terrain's share of grid lines on a machine too slow even at the lowest resolution. */

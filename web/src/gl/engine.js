@@ -1,6 +1,7 @@
 // The renderer, the camera rig and the scene lifecycle of the 3D backdrop. Every failure here is
 // caught and recorded in E.lastErr; the game then draws its 2D backdrop instead.
 import { S } from '../core/state.js';
+import { mulberry32 } from '../core/random.js';
 import { E, DEG, LOW_DETAIL, clamp, randFx } from './builders.js';
 import { feed, firstChoice, makeScale, ratio, restart, starved, stepsFor } from './scale.js';
 
@@ -23,6 +24,37 @@ function ownDraws(fn) {
   } finally {
     Math.random = keep;
   }
+}
+
+/**
+ * Loads the 3D library (a script file beside the page) and calls `done` once it has run or failed
+ * to load; at once when it is already there. The page asks for it only after its first frame, so
+ * the 2D backdrop never waits for the library's start (a good part of a second on a slow machine).
+ * The library takes Math.random draws as it starts (ids of objects it makes for itself): they come
+ * from a generator of their own, so the game's draws and the backdrop's stream stay the same
+ * whenever the file arrives. The page's own code never reads Math.random meanwhile: its generators
+ * were taken when it started (core/random.js).
+ */
+export function load(src, done) {
+  if (typeof THREE !== 'undefined' || typeof document === 'undefined') {
+    E.lib = 'done';
+    done();
+    return;
+  }
+  E.lib = 'loading';
+  const el = document.createElement('script');
+  el.id = 'threeJs';
+  el.src = src;
+  const keep = Math.random;
+  Math.random = mulberry32(0x3d3d3d);
+  const end = () => {
+    Math.random = keep;
+    E.lib = 'done';
+    done();
+  };
+  el.addEventListener('load', end, { once: true });
+  el.addEventListener('error', end, { once: true });
+  document.body.appendChild(el);
 }
 
 /**

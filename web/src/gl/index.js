@@ -18,6 +18,8 @@ export const GL = {
   get on() {
     return E.on;
   },
+  /** Loads three.js from `src`, then calls `done` (also when it failed to load). */
+  load: eng.load,
   /** Renderer and camera; `rebuild` is called when a lost WebGL context comes back. */
   init: eng.init,
   resize: eng.resize,

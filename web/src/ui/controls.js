@@ -96,7 +96,7 @@ function canVoice() {
  */
 export function applySettings() {
   if (el) wireSettings();
-  setMuted(PARSE.muted(load(KEYS.muted)));
+  setMuted(PARSE.muted(load(KEYS.muted)), false);
   setLang(PARSE.lang(load(KEYS.lang)));
 
   S.commLang = PARSE.commLang(load(KEYS.commLang));
@@ -124,13 +124,21 @@ export function offerVoice() {
   }
 }
 
-/** Sound on or off; sounds already playing go on to their end. */
-export function setMuted(v) {
+/**
+ * Sound on or off; sounds already playing go on to their end. With sound on the audio context is
+ * made now (a web view may take a moment to start it, and sounds are only built once it runs),
+ * unless `warm` is false: start-up makes it after the first frame (warmAudio), since making it
+ * holds the page's script for a good tenth of a second in a web view.
+ */
+export function setMuted(v, warm = true) {
   S.muted = Boolean(v);
   show('mute', LABEL.muted(S.muted));
   store('muted');
-  // With sound on, the audio context is made now: a web view may take a moment to start it, and
-  // sounds are only built once it runs.
+  if (warm) warmAudio();
+}
+
+/** Makes the audio context where sound is on. */
+export function warmAudio() {
   if (!S.muted) audioCtx();
 }
 
