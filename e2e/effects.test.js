@@ -22,6 +22,8 @@ after(async () => {
 const START = new Date('2026-03-14T10:00:00Z').getTime();
 // A seed whose round brings a golden balloon up early (at about 6 s).
 const GOLD_SEED = 6;
+// A seed whose Dart Room round brings both kinds of balloon up at once, clear of the panels.
+const BOTH_SEED = 1;
 
 /**
  * A fresh browser on the served page (read-only state as MH_PROBE.S), seeded, on a fake clock
@@ -257,7 +259,7 @@ describe('reference frames', () => {
   });
 
   test('Holi: a hit throws colour and powder, then a golden balloon bursts into confetti under its banner', async () => {
-    await open(3); // its golden balloon comes up where a dart can still reach it after the hit
+    await open(1); // its golden balloon comes up where a dart can still reach it after the hit
     await startIn('Holi');
     const { st } = await waitForBalloon((x) => x.gold);
     // First the target, then the balloon, timed so that both land close together.
@@ -284,7 +286,7 @@ describe('reference frames', () => {
   });
 
   test('ordinary and golden balloons rising together', async () => {
-    await open(GOLD_SEED);
+    await open(BOTH_SEED);
     await startIn('Darts');
     // Wait for a frame with both kinds up and clear of the panels.
     let shot = null;
