@@ -72,7 +72,7 @@ const start = await benchStartup({ buildDir, runs: plan.startRuns, log });
     `with ${CHROMIUM_WEBGL.join(' ')}: ${start.webgl.refGl ?? 'none'}.`);
   const hp = figure(start.host, (r) => r.firstPaintMs);
   const cp = figure(start.ref, (r) => r.firstPaintMs);
-  row('Host', 'Exec to first paint of the page (markup, before its script)', spread(summary(hp), ms),
+  row('Host', 'Exec to first paint of the page (its markup, with the first frame where the script ran before anything was shown)', spread(summary(hp), ms),
     'Chromium --app', spread(summary(cp), ms), ratioText(ratio(hp, cp)));
   const mem = (list, key) => figure(list, (r) => r.memory[key] ?? NaN);
   row('Host', 'Peak RSS (VmHWM), host process', spread(summary(mem(start.host, 'host')), mib),

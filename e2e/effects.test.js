@@ -20,7 +20,7 @@ after(async () => {
 });
 
 const START = new Date('2026-03-14T10:00:00Z').getTime();
-// A seed whose round brings a golden balloon up early (at about 6 s).
+// A seed whose Dart Room round brings a golden balloon up within a dart's reach.
 const GOLD_SEED = 6;
 // A seed whose Dart Room round brings both kinds of balloon up at once, clear of the panels.
 const BOTH_SEED = 1;
