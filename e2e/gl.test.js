@@ -148,6 +148,13 @@ describe('three.js, loaded by the page after its first frames', () => {
       for (let k = 0; k < 3; k++) {
         assert.deepEqual(await look(b), { on: false, err: null, display: 'none', bg2D: 1, use3D: true }, `frame ${k} while it loads`);
       }
+      // 3D switched off and on again meanwhile: the choice stands, and is kept.
+      const toggle = () => page.evaluate(() => {
+        document.getElementById('gl3d').click();
+        return [document.getElementById('gl3d').textContent, localStorage.getItem('zt_3d')];
+      });
+      assert.deepEqual(await toggle(), ['3D backdrop: Off', '0']);
+      assert.deepEqual(await toggle(), ['3D backdrop: On', '1']);
       release();
       await libLoaded(page);
       await b.step(2);

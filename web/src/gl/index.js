@@ -18,6 +18,10 @@ export const GL = {
   get on() {
     return E.on;
   },
+  /** Whether three.js has been asked for and has not yet run (or failed to load). */
+  get loading() {
+    return E.lib === 'loading';
+  },
   /** Loads three.js from `src`, then calls `done` (also when it failed to load). */
   load: eng.load,
   /** Renderer and camera; `rebuild` is called when a lost WebGL context comes back. */

@@ -211,7 +211,8 @@ export function label3D() {
 }
 
 /**
- * Switches the 3D backdrop on or off and saves what could actually be shown. `auto` marks the
+ * Switches the 3D backdrop on or off and saves what could actually be shown (while three.js is
+ * still loading, what was asked: it comes on once the library has run). `auto` marks the
  * switch-off by the frame loop on a slow machine, which tells the player with a popup. Either way
  * the loop's light-mode watch starts over.
  */
@@ -221,7 +222,9 @@ export function setUse3D(v, auto) {
     if (S.sc && S.sc.no3d) GL.off();
     else {
       GL.set(S.sc && S.sc.id);
-      if (!GL.on) S.use3D = false;
+      // While three.js is still on its way (just after start-up) the choice stands: the backdrop
+      // comes on once the library has run.
+      if (!GL.on && !GL.loading) S.use3D = false;
     }
   } else {
     GL.off();
