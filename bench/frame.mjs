@@ -6,7 +6,7 @@
 // Reports median and 95th percentile in ms and as a share of the 16.7 ms budget of a 60 Hz frame.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { buildDir, launch, startServer } from '../e2e/lib/index.js';
+import { buildDir, launch, libLoaded, startServer } from '../e2e/lib/index.js';
 
 const args = process.argv.slice(2);
 const opt = (name, dflt) => {
@@ -82,7 +82,7 @@ try {
   await b.goto(server.url);
   await b.frames(30);
   // three.js arrives after the page's first frames.
-  await page.waitForFunction(() => window.MH_PROBE.GL.E.lib === 'done');
+  await libLoaded(page);
 
   // The sample portrait is the photo for the whole run.
   await page.click('#sample');

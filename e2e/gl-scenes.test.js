@@ -4,7 +4,7 @@
 // and the stadium's painted goal line lies under the 2D goal whatever the window's shape.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, matchReference, startServer, waitUntil } from './lib/index.js';
+import { launch, libLoaded, matchReference, startServer } from './lib/index.js';
 
 const GL_ARGS = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
 const IDS = ['archery', 'darts', 'football', 'snow', 'rocks', 'knives'];
@@ -21,11 +21,6 @@ const SMALL = { width: 640, height: 400 };
 // read state (draw calls, positions, the camera) draw at half resolution (lowRes), a quarter of
 // the software rendering; the reference images are taken in a context of their own at full
 // resolution.
-// The page asks for three.js after its first frames; waits until it has run (or failed to load).
-// Polled from here: the page's own timers and animation frames are the test's to hand out.
-const libLoaded = async (page) =>
-  assert.ok(await waitUntil(() => page.evaluate(() => window.MH_PROBE.GL.E.lib === 'done')), 'three.js loaded');
-
 let server;
 let b;
 async function open(opts = {}) {

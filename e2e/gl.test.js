@@ -4,16 +4,11 @@
 // turns 3D off on a slow machine.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, startServer, waitUntil } from './lib/index.js';
+import { launch, libLoaded, startServer } from './lib/index.js';
 
 const GL_ARGS = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
 const SPORT = ['archery', 'darts', 'football', 'snow', 'rocks', 'knives'];
 const WARNING = '3D backdrop unavailable, using the 2D backdrop:';
-
-// The page asks for three.js after its first frames; waits until it has run (or failed to load).
-// Polled from here: the page's own timers and animation frames are the test's to hand out.
-const libLoaded = async (page) =>
-  assert.ok(await waitUntil(() => page.evaluate(() => window.MH_PROBE.GL.E.lib === 'done')), 'three.js loaded');
 
 let server;
 before(async () => {

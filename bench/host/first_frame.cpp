@@ -210,6 +210,7 @@ int main(int argc, char** argv) {
       for (unsigned long p : grid) n += blank.count(p) ? 0 : 1;
       return n;
     };
+    bool first_paint = false;
     if (paint_ms < 0) {
       if (dominant_count >= kBlankShare * grid.size()) {
         blank.insert(dominant);  // still a blank state
@@ -218,16 +219,12 @@ int main(int argc, char** argv) {
         // anything is shown paints its first frame with it.
         paint_ms = at;
         painted = grid;
-        if (field_drawn(grid, nullptr)) {
-          shown_ms = at;
-          if (shot) write_ppm(shot, img, w, h);
-        }
+        first_paint = true;
       }
-    } else {
-      if (field_drawn(grid, &painted)) {
-        shown_ms = at;
-        if (shot) write_ppm(shot, img, w, h);
-      }
+    }
+    if (paint_ms >= 0 && field_drawn(grid, first_paint ? nullptr : &painted)) {
+      shown_ms = at;
+      if (shot) write_ppm(shot, img, w, h);
     }
     XDestroyImage(img);
     if (shown_ms < 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -11,7 +11,7 @@
 //   node bench/page/gl.mjs [--secs N] [--args "chromium switches"]   (make bench runs it through bench/run.mjs)
 import { fileURLToPath } from 'node:url';
 import { join } from 'node:path';
-import { launch, startServer } from '../../e2e/lib/index.js';
+import { launch, libLoaded, startServer } from '../../e2e/lib/index.js';
 import { startAssetServe, stop } from '../../e2e/robust/proc.mjs';
 
 const SPORT = [
@@ -79,7 +79,7 @@ export async function measureGl({ url, secs = 4, log = console.log, args = GL_AR
     await b.goto(url);
     await b.frames(20);
     // three.js arrives after the page's first frames.
-    await page.waitForFunction(() => window.MH_PROBE.GL.E.lib === 'done');
+    await libLoaded(page);
     renderer = await page.evaluate(() => {
       const gl = window.MH_PROBE.GL.E.R.getContext();
       const d = gl.getExtension('WEBGL_debug_renderer_info');

@@ -3,7 +3,7 @@
 import { chromium } from 'playwright-core';
 import { accessSync, constants } from 'node:fs';
 import { delimiter, join } from 'node:path';
-import { limit } from './slow.js';
+import { limit, waitUntil } from './slow.js';
 
 /** Chromium's path: $CHROMIUM, else the first chromium (or chromium-browser) on PATH. */
 export function findChromium() {
@@ -212,4 +212,14 @@ export async function runFrames(page, n, { fakeClock = false } = {}) {
     const step = () => (--left <= 0 ? res() : requestAnimationFrame(step));
     requestAnimationFrame(step);
   }), n);
+}
+
+/**
+ * Waits until the page has had three.js run (or fail to load): the page asks for it only after
+ * its first frames. Polled from here, since a test may hand out the page's frames and timers
+ * itself. Throws when it has not happened within ms (scaled for this machine).
+ */
+export async function libLoaded(page, ms = 20_000) {
+  const done = await waitUntil(() => page.evaluate(() => window.MH_PROBE.GL.E.lib === 'done'), { ms });
+  if (!done) throw new Error('three.js did not load');
 }
