@@ -21,7 +21,7 @@ const STATES = ['card', 'round', 'result', 'settings'];
 // Pairs that must not overlap, by the names the page reading below gives the rectangles.
 const APART = [
   ['top', 'comm'], ['top', 'banner'], ['top', 'bubble'], ['top', 'target'], ['top', 'card'],
-  ['comm', 'banner'], ['comm', 'bubble'], ['comm', 'target'], ['banner', 'bubble'], ['banner', 'target'],
+  ['comm', 'banner'], ['comm', 'bubble'], ['comm', 'target'], ['banner', 'bubble'], ['banner', 'figure'],
   ['card', 'scenes'], ['card', 'setPanel'], ['card', 'tools'], ['card', 'hint'], ['card', 'toggle'],
   ['toggle', 'scenes'], ['toggle', 'setPanel'], ['toggle', 'tools'], ['toggle', 'hint'],
   ['top', 'scenes'], ['top', 'setPanel'], ['top', 'tools'],
@@ -118,6 +118,8 @@ test('no layer covers another a player needs, and none leaves the window', async
               banner: boxes.bannerBox() && { ...boxes.bannerBox() },
               bubble: boxes.bubbleBox() && { ...boxes.bubbleBox() },
               target: st === 'card' || st === 'round' ? { x: tg.x - hw, y: tg.y - hh, w: 2 * hw, h: 2 * hh } : null,
+              // The target as drawn: the keeper with his arms and shirt, any other target itself.
+              figure: st === 'card' || st === 'round' ? boxes.figureBox() : null,
             },
           };
         }, state);

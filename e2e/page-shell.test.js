@@ -603,10 +603,10 @@ describe('style with the page script running', () => {
       ['hint', "css('.hint').display", 'none', 'block'],
       ['scene tip', "css('.brand p').display", 'none', 'block'],
       // Where the top row reaches below the box's own place, the box stands 12 px below it, never
-      // over the HUD: at 700 px the row's foot is at 78 px; at 701 px the HUD has wrapped under
-      // the brand panel and the row ends at 181 px.
-      ['box, shown', 'box(true)', 'centred top 90', 'left 20 top 193'],
-      ['box, hidden', 'box(false)', 'centred top 80', 'left -4 top 193'],
+      // over the HUD: at 700 px the row's foot is at 80 px; at 701 px the HUD has wrapped under
+      // the brand panel and the row ends at 185 px.
+      ['box, shown', 'box(true)', 'centred top 92', 'left 20 top 197'],
+      ['box, hidden', 'box(false)', 'centred top 82', 'left -4 top 197'],
       ['box max width', "css('#comm').maxWidth", '676px', '460px'],
       // A long line may use the narrow window's width, not only the half right of the centre.
       ['box width, long line', "Math.round(comm.getBoundingClientRect().width) > 400 ? 'wide' : 'squeezed'", 'wide', 'wide'],

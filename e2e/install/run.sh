@@ -68,6 +68,8 @@ check "no maintainer scripts (removal touches nothing outside the package)" \
 depends=$(dpkg-deb -f "$deb" Depends)
 check "dependencies read off the executable" \
   $(grep -q 'libwebkit2gtk-4.1-0' <<<"$depends" && grep -q 'libcpp-httplib' <<<"$depends"; echo $?) "$depends"
+recommends=$(dpkg-deb -f "$deb" Recommends)
+check "it recommends the typeface the page is set in" $([ "$recommends" = fonts-inter ]; echo $?) "$recommends"
 
 dpkg-deb -x "$deb" "$SCRATCH/x"
 desktop-file-validate "$SCRATCH/x/usr/share/applications/$APP_ID.desktop" >"$OUT/desktop.txt" 2>&1

@@ -30,6 +30,7 @@ import { GL } from './gl/index.js';
 import { fadeTo3D } from './backdrops/handover.js';
 import { bannerBox } from './draw/effects.js';
 import { bubbleBox } from './draw/face.js';
+import { figureBox } from './core/face.js';
 import { sfx, crowd } from './audio/sfx.js';
 import { comment } from './audio/commentary.js';
 import * as speech from './audio/speech.js';
@@ -80,7 +81,7 @@ else {
 if (typeof window.MH_PROBE === 'object' && window.MH_PROBE) Object.assign(window.MH_PROBE, { sfx, crowd, comment });
 if (typeof window.MH_PROBE === 'object' && window.MH_PROBE) window.MH_PROBE.speech = speech;
 // ... and read where this frame's banner and speech bubble were drawn.
-if (typeof window.MH_PROBE === 'object' && window.MH_PROBE) window.MH_PROBE.boxes = { bannerBox, bubbleBox, layoutLayers };
+if (typeof window.MH_PROBE === 'object' && window.MH_PROBE) window.MH_PROBE.boxes = { bannerBox, bubbleBox, layoutLayers, figureBox: () => ({ ...figureBox(S.sc.id, S.tg) }) };
 
 requestAnimationFrame(frame);
 

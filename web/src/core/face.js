@@ -29,6 +29,25 @@ export function markK() {
 /** Half the target's height: its radius, or half a rect's height. */
 export const halfHeight = (tg) => (tg.kind === 'circle' ? tg.r : tg.h / 2);
 
+// The keeper round his head of radius r: gloves centred GLOVE r to each side, GLOVE_R r across,
+// his shorts down to FOOT r below the head's centre.
+export const KEEPER = { GLOVE: 1.95, GLOVE_R: 0.4, FOOT: 2.5 };
+
+/**
+ * The rectangle the target's figure takes on screen in scene `id`, written into `box`: the
+ * target's own, or in the penalty shootout the keeper: head, arms, gloves, shirt and shorts.
+ */
+export function figureBox(id, tg, box = { x: 0, y: 0, w: 0, h: 0 }) {
+  const keeper = id === 'football';
+  const hw = keeper ? (KEEPER.GLOVE + KEEPER.GLOVE_R) * tg.r : halfWidth(tg);
+  const hh = halfHeight(tg);
+  box.x = tg.x - hw;
+  box.y = tg.y - hh;
+  box.w = 2 * hw;
+  box.h = keeper ? (1 + KEEPER.FOOT) * tg.r : 2 * hh;
+  return box;
+}
+
 /** The y of the target's top edge on screen. */
 export const targetTop = (tg) => tg.y - halfHeight(tg);
 

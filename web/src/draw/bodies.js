@@ -1,6 +1,7 @@
 // The target bodies of the scenes, each drawn in the target's local frame (origin at its centre,
 // sized in fractions of tg.r or tg.w × tg.h), with the photo or the no-photo fill in its window.
 import { S } from '../core/state.js';
+import { KEEPER } from '../core/face.js';
 import { TAU } from '../core/util.js';
 import { facePhoto, treatedPhoto } from './photo.js';
 import { ctx, putSprite, sprite } from '../backdrops/paint.js';
@@ -191,7 +192,7 @@ export function drawKeeper() {
   g.restore();
 
   for (const s of [-1, 1]) {
-    fillCircleAt(s * 1.95 * r, 0.32 * r, 0.4 * r, '#3fe08a');
+    fillCircleAt(s * KEEPER.GLOVE * r, 0.32 * r, KEEPER.GLOVE_R * r, '#3fe08a');
     g.strokeStyle = 'rgba(0,0,0,.38)';
     g.lineWidth = 1.5;
     g.stroke();
@@ -199,7 +200,7 @@ export function drawKeeper() {
     g.lineWidth = 1.2;
     g.beginPath();
     for (const o of [-0.15, 0, 0.15]) {
-      const x = s * r * (1.95 + o);
+      const x = s * r * (KEEPER.GLOVE + o);
       g.moveTo(x, 0.1 * r);
       g.lineTo(x, 0.45 * r);
     }
@@ -229,8 +230,8 @@ export function drawKeeper() {
   g.beginPath();
   g.moveTo(-0.8 * r, 2 * r);
   g.lineTo(0.8 * r, 2 * r);
-  g.lineTo(0.85 * r, 2.5 * r);
-  g.lineTo(-0.85 * r, 2.5 * r);
+  g.lineTo(0.85 * r, KEEPER.FOOT * r);
+  g.lineTo(-0.85 * r, KEEPER.FOOT * r);
   g.closePath();
   g.fill();
 

@@ -5,7 +5,7 @@ import { TAU } from '../core/util.js';
 import { agePopups, ageBanner, bannerLook } from '../core/effects.js';
 import { bannerSpot, clearOf, fitSize, union, FIELD } from '../core/layers.js';
 import { bubbleBox } from './face.js';
-import { halfHeight, halfWidth } from '../core/face.js';
+import { figureBox } from '../core/face.js';
 
 export { burstAt, confetti, gulal, updateParticles } from '../core/effects.js';
 
@@ -115,17 +115,8 @@ const banner = { x: 0, y: 0, w: 0, h: 0 };
 /** The rectangle of the banner drawn this frame, or null. */
 export const bannerBox = () => shownBanner;
 
-/** The target's own rectangle on screen. */
+// The target's figure on screen, filled in each frame the banner shows.
 const tbox = { x: 0, y: 0, w: 0, h: 0 };
-function targetBox(tg) {
-  const hw = halfWidth(tg);
-  const hh = halfHeight(tg);
-  tbox.x = tg.x - hw;
-  tbox.y = tg.y - hh;
-  tbox.w = 2 * hw;
-  tbox.h = 2 * hh;
-  return tbox;
-}
 
 /**
  * Ages the banner by secs real seconds and draws it, growing in and fading out, in its band below
@@ -142,7 +133,7 @@ export function drawBanner(secs) {
   const cy = FIELD.banner === null ? 0.16 * H : FIELD.banner;
   const h = 1.3 * px;
   // The target and its bubble are kept clear: the banner goes beside them, or below.
-  const spot = bannerSpot(cy, w, h, W, H, union(bubbleBox(), targetBox(S.tg)));
+  const spot = bannerSpot(cy, w, h, W, H, union(bubbleBox(), figureBox(S.sc.id, S.tg, tbox)));
   banner.x = spot.x - (spot.k * w) / 2;
   banner.y = spot.top;
   banner.w = spot.k * w;
