@@ -169,30 +169,6 @@ describe('target bodies', () => {
     });
   }
 
-  test('football: the keeper as drawn, arms, gloves and shorts, lies inside the box the banner keeps clear of', async () => {
-    await scene(b, 'football', null);
-    const clip = await targetBox(b.page);
-    const fig = await b.page.evaluate(() => window.MH_PROBE.boxes.figureBox());
-    const png = PNG.sync.read(await shot(b.page, clip));
-    // The extent of everything that is not the flat grey ground (125, 135, 147).
-    let [x0, y0, x1, y1] = [Infinity, Infinity, -Infinity, -Infinity];
-    for (let y = 0; y < png.height; y++) {
-      for (let x = 0; x < png.width; x++) {
-        const i = 4 * (y * png.width + x);
-        const d = Math.abs(png.data[i] - 125) + Math.abs(png.data[i + 1] - 135) + Math.abs(png.data[i + 2] - 147);
-        if (d <= 24) continue;
-        [x0, y0, x1, y1] = [Math.min(x0, x), Math.min(y0, y), Math.max(x1, x + 1), Math.max(y1, y + 1)];
-      }
-    }
-    const drawn = { x: clip.x + x0, y: clip.y + y0, w: x1 - x0, h: y1 - y0 };
-    const r = (v) => Math.round(v);
-    // Inside the box to within the outlines' width, and the box no looser than a few pixels.
-    const inside = drawn.x >= fig.x - 2 && drawn.y >= fig.y - 2 &&
-      drawn.x + drawn.w <= fig.x + fig.w + 2 && drawn.y + drawn.h <= fig.y + fig.h + 2;
-    const snug = drawn.w >= fig.w - 6 && drawn.h >= fig.h - 6;
-    assert.ok(inside && snug, `drawn ${JSON.stringify(drawn, (k, v) => (typeof v === 'number' ? r(v) : v))}, box ${JSON.stringify(fig, (k, v) => (typeof v === 'number' ? r(v) : v))}`);
-  });
-
   // One scene per body shape (the two cut-out scenes share theirs).
   for (const id of ['archery', 'darts', 'football', 'snow', 'rocks', 'knives', 'holi', 'chappal', 'eggs']) {
     test(`${id}: a tall grid photo shows how the window crops it`, async () => {
@@ -435,5 +411,46 @@ describe('photo colour treatment without a canvas filter', () => {
       await withFilter.close();
       await noFilter.close();
     }
+  });
+});
+
+describe('the keeper\'s figure', () => {
+  let b;
+  before(async () => {
+    b = await open();
+  });
+  after(async () => {
+    await b?.close();
+  });
+
+  test('football: the keeper as drawn, arms, gloves and shorts, lies inside the box the banner keeps clear of', async () => {
+    await scene(b, 'football', null);
+    // Nothing but the keeper: no speech bubble, no dizzy stars over his head.
+    await b.page.evaluate(() => {
+      const { face } = window.MH_PROBE.S;
+      face.bubble = null;
+      face.dizzy = 0;
+    });
+    await frames(b, 1);
+    const clip = await targetBox(b.page);
+    const fig = await b.page.evaluate(() => window.MH_PROBE.boxes.figureBox());
+    const png = PNG.sync.read(await shot(b.page, clip));
+    // The extent of everything that is not the flat grey ground (125, 135, 147).
+    let [x0, y0, x1, y1] = [Infinity, Infinity, -Infinity, -Infinity];
+    for (let y = 0; y < png.height; y++) {
+      for (let x = 0; x < png.width; x++) {
+        const i = 4 * (y * png.width + x);
+        const d = Math.abs(png.data[i] - 125) + Math.abs(png.data[i + 1] - 135) + Math.abs(png.data[i + 2] - 147);
+        if (d <= 24) continue;
+        [x0, y0, x1, y1] = [Math.min(x0, x), Math.min(y0, y), Math.max(x1, x + 1), Math.max(y1, y + 1)];
+      }
+    }
+    const drawn = { x: clip.x + x0, y: clip.y + y0, w: x1 - x0, h: y1 - y0 };
+    const r = (v) => Math.round(v);
+    // Inside the box to within the outlines' width, and the box no looser than a few pixels.
+    const inside = drawn.x >= fig.x - 2 && drawn.y >= fig.y - 2 &&
+      drawn.x + drawn.w <= fig.x + fig.w + 2 && drawn.y + drawn.h <= fig.y + fig.h + 2;
+    const snug = drawn.w >= fig.w - 6 && drawn.h >= fig.h - 6;
+    assert.ok(inside && snug, `drawn ${JSON.stringify(drawn, (k, v) => (typeof v === 'number' ? r(v) : v))}, box ${JSON.stringify(fig, (k, v) => (typeof v === 'number' ? r(v) : v))}`);
   });
 });
