@@ -9,8 +9,8 @@ profile=${1:-run}
 
 # Build and run: compiler, CMake, the HTTP server library, GTK and WebKitGTK, rsvg-convert for the
 # icon, Node for the web build, and Inter, the typeface the page is set in (without it the page
-# falls back to the system's sans-serif, and WebKit spends ~100 ms of the first layout looking
-# through the rest of the font list first).
+# falls back to the system's sans-serif once WebKit has tried the rest of its font list, which
+# holds the first frame back by about 60 ms here).
 run_pkgs=(g++ cmake make pkg-config libcpp-httplib-dev libgtk-3-dev libwebkit2gtk-4.1-dev librsvg2-bin nodejs npm
           fonts-inter)
 # Tests: GoogleTest, Chromium for the page, Xvfb and X tools for the real window, ImageMagick for
