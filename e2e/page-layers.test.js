@@ -118,7 +118,7 @@ test('no layer covers another a player needs, and none leaves the window', async
               banner: boxes.bannerBox() && { ...boxes.bannerBox() },
               bubble: boxes.bubbleBox() && { ...boxes.bubbleBox() },
               target: st === 'card' || st === 'round' ? { x: tg.x - hw, y: tg.y - hh, w: 2 * hw, h: 2 * hh } : null,
-              // The target as drawn: the keeper with his arms and shirt, any other target itself.
+              // The target as drawn: the keeper with his arms, gloves and shorts, any other target itself.
               figure: st === 'card' || st === 'round' ? boxes.figureBox() : null,
             },
           };

@@ -446,11 +446,11 @@ describe('the keeper\'s figure', () => {
       }
     }
     const drawn = { x: clip.x + x0, y: clip.y + y0, w: x1 - x0, h: y1 - y0 };
-    const r = (v) => Math.round(v);
     // Inside the box to within the outlines' width, and the box no looser than a few pixels.
     const inside = drawn.x >= fig.x - 2 && drawn.y >= fig.y - 2 &&
       drawn.x + drawn.w <= fig.x + fig.w + 2 && drawn.y + drawn.h <= fig.y + fig.h + 2;
     const snug = drawn.w >= fig.w - 6 && drawn.h >= fig.h - 6;
-    assert.ok(inside && snug, `drawn ${JSON.stringify(drawn, (k, v) => (typeof v === 'number' ? r(v) : v))}, box ${JSON.stringify(fig, (k, v) => (typeof v === 'number' ? r(v) : v))}`);
+    const px = (o) => JSON.stringify(o, (k, v) => (typeof v === 'number' ? Math.round(v) : v));
+    assert.ok(inside && snug, `drawn ${px(drawn)}, box ${px(fig)}`);
   });
 });
