@@ -77,12 +77,13 @@ test-host:
 
 # Browser test files run as many at a time as the cores and memory free when the stage starts
 # allow (e2e/lib/machine.sh; E2E_JOBS=n chooses). Every wait of the tests is scaled by how busy
-# the machine is (MH_SLOW=n chooses the factor); so is the limit of a whole test (5 minutes on an
-# idle machine), and a test file's process ends with its last test, whatever it left open.
+# the machine is (MH_SLOW=n chooses the factor, 4 to 8); so is node's --test-timeout, which limits
+# a whole test file, not one test: 10 minutes times the factor, where the longest file takes about
+# 4 on an idle machine. A test file's process ends with its last test, whatever it left open.
 E2E_JOBS ?= $(shell e2e/lib/machine.sh jobs)
 test-e2e:
 	slow=$${MH_SLOW:-$$(e2e/lib/machine.sh slow)}; \
-	  MH_SLOW=$$slow node --test --test-force-exit --test-timeout=$$((900000 * slow)) --test-concurrency=$(E2E_JOBS) e2e/
+	  MH_SLOW=$$slow node --test --test-force-exit --test-timeout=$$((600000 * slow)) --test-concurrency=$(E2E_JOBS) e2e/
 
 test-window:
 	e2e/host/voice.sh $(BUILD)

@@ -1,7 +1,10 @@
 #!/bin/sh
 # What the tests take from this machine, from the cores and memory free right now:
-#   e2e/lib/machine.sh slow   the one factor every wait of the tests is scaled by: 1 with eight or
-#                             more cores free, up to 8 with one core free or less
+#   e2e/lib/machine.sh slow   the one factor every wait of the tests is scaled by: 4 with two or
+#                             more cores free, up to 8 with one core free or less. Never below 4:
+#                             the cores free when a run starts say nothing of the work that comes
+#                             onto a shared machine later, and a wait that gives up early fails a
+#                             sound test, where one that is too long only delays a broken one
 #   e2e/lib/machine.sh jobs   how many browser test files to run at once: one per two free cores
 #                             and per 1.5 GB of available memory, at least 1, at most 4
 #   e2e/lib/machine.sh free   the free cores themselves
@@ -31,7 +34,7 @@ case "${1:-}" in
   free) free_cores ;;
   slow)
     if [ -n "${MH_SLOW:-}" ]; then echo "$MH_SLOW"; exit; fi
-    free_cores | awk '{ f = ($1 < 1) ? 1 : $1; s = int(8 / f + 0.999); if (s < 1) s = 1; if (s > 8) s = 8; print s }' ;;
+    free_cores | awk '{ f = ($1 < 1) ? 1 : $1; s = int(8 / f + 0.999); if (s < 4) s = 4; if (s > 8) s = 8; print s }' ;;
   jobs)
     if [ -n "${E2E_JOBS:-}" ]; then echo "$E2E_JOBS"; exit; fi
     mem_kb=$(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo)

@@ -8,16 +8,16 @@ function factor() {
   try {
     const out = execFileSync('sh', [join(dirname(fileURLToPath(import.meta.url)), 'machine.sh'), 'slow'], { encoding: 'utf8' });
     const n = Number(out.trim());
-    return n >= 1 ? n : 1;
+    return n >= 1 ? n : 4;
   } catch {
     return 4;
   }
 }
 
-/** The factor every wait is scaled by: 1 on a big idle machine, up to 8 on a starved one. */
+/** The factor every wait is scaled by: 4 with two cores or more free, up to 8 on a starved machine. */
 export const SLOW = factor();
 
-/** ms scaled for this machine: the limit for a wait that takes about ms / 10 on an idle one. */
+/** ms scaled by the factor: give ms as ten times what the wait takes on an idle machine. */
 export const limit = (ms) => Math.round(ms * SLOW);
 
 /**
