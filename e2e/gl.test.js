@@ -6,7 +6,7 @@
 // gl-budget.test.js.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { libLoaded } from './lib/index.js';
+import { libLoaded, limit } from './lib/index.js';
 import { SPORT, WARNING, glGames, look, pickScene } from './lib/gl.js';
 
 const { withGame } = glGames();
@@ -443,7 +443,7 @@ describe('randomness', () => {
 
 describe('a lost WebGL context', () => {
   // Context events come as tasks of their own; frames stay in the test's hands meanwhile.
-  const until = (page, fn) => page.waitForFunction(fn, null, { polling: 20, timeout: 10_000 });
+  const until = (page, fn) => page.waitForFunction(fn, null, { polling: 20, timeout: limit(10_000) });
   // The renderer's context and its WEBGL_lose_context handle, kept on the window for the steps.
   const lose = (page) =>
     page.evaluate(() => {
