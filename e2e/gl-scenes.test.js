@@ -5,9 +5,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, libLoaded, matchReference, startServer } from './lib/index.js';
-
-const GL_ARGS = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
-const IDS = ['archery', 'darts', 'football', 'snow', 'rocks', 'knives'];
+import { GL_ARGS, SPORT, pickScene } from './lib/gl.js';
 // The moment the reference images show: frames of 1000/60 ms on the fake clock after the scene
 // is chosen, then one more frame drawn at this timestamp.
 const SETTLE_FRAMES = 90;
@@ -58,13 +56,6 @@ async function fresh(viewport = BIG, own3D = true, br = b) {
   return br.page;
 }
 
-/** Chooses a scene through its button in the scene bar, as the player does. */
-const pickScene = (page, id) =>
-  page.evaluate((i) => {
-    document.querySelectorAll('#scenes .scene')[i].click();
-    return window.MH_PROBE.S.sc.id;
-  }, IDS.indexOf(id));
-
 /** The engine's state and the last frame's renderer figures. */
 const stats = (page) =>
   page.evaluate(() => {
@@ -90,7 +81,7 @@ async function maxCalls(n) {
 }
 
 describe('every scene builds, draws and reacts to hits', () => {
-  for (const id of IDS) {
+  for (const id of SPORT) {
     test(id, async (t) => {
       const page = await fresh(MID);
       assert.equal(await pickScene(page, id), id);
@@ -134,8 +125,8 @@ describe('reference images of the backdrops', () => {
   // The third kind: at the lowest step with the coarser terrain of a machine too slow even there
   // (only the scenes with terrain have it).
   for (const [ratio, suffix, detail, ids] of [
-    [1, '', 1, IDS],
-    [0.35, '-floor', 1, IDS],
+    [1, '', 1, SPORT],
+    [0.35, '-floor', 1, SPORT],
     [0.35, '-coarse', 0.5, ['archery', 'snow', 'rocks']],
   ]) {
     for (const id of ids) {

@@ -81,7 +81,7 @@ else {
 if (typeof window.MH_PROBE === 'object' && window.MH_PROBE) Object.assign(window.MH_PROBE, { sfx, crowd, comment });
 if (typeof window.MH_PROBE === 'object' && window.MH_PROBE) window.MH_PROBE.speech = speech;
 // ... and read where this frame's banner and speech bubble were drawn.
-if (typeof window.MH_PROBE === 'object' && window.MH_PROBE) window.MH_PROBE.boxes = { bannerBox, bubbleBox, layoutLayers, figureBox: () => ({ ...figureBox(S.sc.id, S.tg) }) };
+if (typeof window.MH_PROBE === 'object' && window.MH_PROBE) window.MH_PROBE.boxes = { bannerBox, bubbleBox, layoutLayers, figureBox: () => figureBox(S.sc.id, S.tg) };
 
 requestAnimationFrame(frame);
 
