@@ -387,7 +387,8 @@ describe('style with the page script running', () => {
       ['#commTxt', 'fontSize', '15px'],
       ['#commTxt', 'color', 'rgb(255, 255, 255)'],
       // card
-      ['#overlay', 'backgroundImage', 'radial-gradient(rgba(7, 6, 11, 0.5), rgba(7, 6, 11, 0.93))'],
+      // The card's dim is the play field's to draw (page-layers' card pictures show it).
+      ['#overlay', 'backgroundImage', 'none'],
       ['#overlay', 'backdropFilter', 'blur(5px)'],
       ['.card', 'maxWidth', '400px'],
       ['.card', 'padding', '32px 30px'],

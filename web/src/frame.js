@@ -15,6 +15,7 @@ import { drawBalloons } from './draw/balloons.js';
 import { drawBanner, drawParticles, updatePopups } from './draw/effects.js';
 import { drawVignette } from './draw/vignette.js';
 import { park, resting } from './ui/idle.js';
+import { cardShown } from './ui/hud.js';
 import { noteFrame } from './ui/lean.js';
 
 // Opt-in frame meter for the benchmark: per frame, the script time of the whole frame and of its
@@ -104,7 +105,7 @@ function render(c, now) {
   }
 
   t0 = stamp();
-  drawVignette();
+  drawVignette(cardShown()); // the card's dim comes with it
   tally('vignette', t0);
 }
 
