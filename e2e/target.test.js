@@ -73,6 +73,9 @@ async function scene(b, id, photo) {
   }, SHORT[id]);
   await page.evaluate(() => {
     const S = window.MH_PROBE.S;
+    // The scene's card put away, as a round's start does: while it shows, the play field draws
+    // its dim, which hiding the card's box alone would leave over the target.
+    document.getElementById('overlay').classList.add('hide');
     // A flat grey ground in place of the backdrop, so shadows, trails and debris show.
     S.sc.bg = () => {
       S.g.fillStyle = '#7d8793';
