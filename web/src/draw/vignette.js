@@ -1,13 +1,13 @@
 // The soft darkening toward the window's edges, drawn last over the whole play field, and while
 // the scene card shows, the card's dim over it.
-// Both are still layers: painted once per size (and scene) and only copied after that, since where
-// canvas drawing runs on the CPU filling a window-sized radial gradient costs a few milliseconds a
-// frame, and copying the finished fade a fraction of that. (The copy's pixels may differ from a
-// direct fill by a level or two where rounding falls differently.) The card's dim is drawn here
-// rather than as the card's own background for the same reason: a window-sized translucent page
-// layer over a field that changes every frame is blended anew with each frame where the page is
-// composited on the CPU, which held the card to fewer than 60 frames a second there; as part of
-// the vignette's copy it costs nothing more.
+// Each is a still layer (the fade alone, or the fade with the dim): painted once per size (and
+// scene) and only copied after that, since where canvas drawing runs on the CPU filling a
+// window-sized radial gradient costs a few milliseconds a frame, and copying the finished fade a
+// fraction of that. (The copy's pixels may differ from a direct fill by a level or two where
+// rounding falls differently.) The card's dim is drawn here rather than as the card's own
+// background for a like reason: a window-sized translucent page layer over a field that changes
+// every frame is blended anew with each frame where the page is composited on the CPU, which held
+// the card under 60 frames a second there; in the vignette's copy it costs nothing more.
 import { S } from '../core/state.js';
 import { ctx, layer } from '../backdrops/paint.js';
 
@@ -29,7 +29,7 @@ function paintVignette() {
  * near-black of the page at the centre to nearly all of it at the corners (a centred elliptical
  * gradient to the farthest corner, as a style sheet draws one).
  */
-export const CARD_DIM = { rgb: '7,6,11', inner: 0.5, outer: 0.93 };
+const CARD_DIM = { rgb: '7,6,11', inner: 0.5, outer: 0.93 };
 
 function paintCardDim() {
   const g = ctx();
