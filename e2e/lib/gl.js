@@ -66,7 +66,6 @@ async function withGame(url, opts, fn) {
   }
 }
 
-
 /** Presses the scene's button in the scene bar; resolves to the scene now current. */
 export const pickScene = (page, id) =>
   page.evaluate((i) => {

@@ -46,14 +46,13 @@ function paintCardDim() {
   g.restore();
 }
 
+function paintVignetteAndDim() {
+  paintVignette();
+  paintCardDim();
+}
+
 /** Puts the fade over the play field; with `card`, the card's dim over that, in the same copy. */
 export function drawVignette(card = false) {
-  if (!card) {
-    layer('vignette', paintVignette);
-    return;
-  }
-  layer('vignette+card', () => {
-    paintVignette();
-    paintCardDim();
-  });
+  if (card) layer('vignette+card', paintVignetteAndDim);
+  else layer('vignette', paintVignette);
 }
