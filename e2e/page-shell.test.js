@@ -246,6 +246,9 @@ describe('style with the page script running', () => {
     const [first, second] = bar.querySelectorAll('.scene');
     first.classList.add('on');
     second.classList.remove('on');
+    // The page places its layers when a panel changes size, at the next rendering update; an
+    // observer made now reports at that update, after the page's own.
+    return new Promise((done) => new ResizeObserver((_, ro) => { ro.disconnect(); done(); }).observe(document.body));
   });
 
   // Reads computed style properties: [[selector, property], ...] → values; 'animation*' reads

@@ -161,12 +161,36 @@ describe('every sound effect is built as its recipe says', () => {
     assert.deepEqual((await readAudio(b.page, mark)).nodes, []);
   });
 
-  test('every noise burst gets a freshly filled buffer', async () => {
+  test('every noise burst and swell plays noise of its own: back to back, or after the page had time to fill ahead', async () => {
     const mark = await audioMark(b.page);
-    await sfx(b.page, 'pop');
-    await sfx(b.page, 'pop');
-    const [a, c] = soundsOf(await readAudio(b.page, mark));
-    assert.notDeepEqual(a.voices[0].peaks, c.voices[0].peaks);
+    // Two pops in one task, then one after a pause; the same for the swell.
+    await b.page.evaluate(() => {
+      window.MH_PROBE.sfx('pop');
+      window.MH_PROBE.sfx('pop');
+      window.MH_PROBE.crowd(1);
+      window.MH_PROBE.crowd(1);
+    });
+    await b.page.clock.runFor(50);
+    await b.page.evaluate(() => {
+      window.MH_PROBE.sfx('pop');
+      window.MH_PROBE.crowd(1);
+    });
+    const sounds = soundsOf(await readAudio(b.page, mark));
+    const noiseOf = (s) => s.voices.find((v) => v.kind === 'noise');
+    const pops = sounds.filter((s) => s.voices.length === 2).map(noiseOf);
+    const swells = sounds.filter((s) => s.voices.length === 1).map(noiseOf);
+    assert.deepEqual([pops.length, swells.length], [3, 3]);
+    for (const [list, d] of [[pops, 0.09], [swells, 1.8]]) {
+      for (const n of list) {
+        assert.equal(n.frames, Math.round(n.sampleRate * d), `${d} s of noise`);
+        // Under its own envelope: a burst fades from the start, a swell starts silent.
+        if (d < 1) n.peaks.forEach((p, k) => assert.ok(p <= 1 - k / 20 + 1e-6 && p >= 0.5 * (1 - (k + 1) / 20), `pop bin ${k}: ${p}`));
+        else assert.ok(n.peaks[0] < 0.5 && n.peaks[19] < 1e-6 && Math.max(...n.peaks) > 0.5, `swell peaks ${n.peaks}`);
+      }
+      for (let i = 0; i < list.length; i++) {
+        for (let j = i + 1; j < list.length; j++) assert.notDeepEqual(list[i].peaks, list[j].peaks, `noise ${i} and ${j} of ${d} s`);
+      }
+    }
   });
 
   test('the crowd swell: 1.8 s of noise rising and gone by 1.125 s, band-passed at 900 Hz, at 0.16 x strength', async () => {

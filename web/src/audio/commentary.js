@@ -33,7 +33,10 @@ function showLine(who, text, hideMs) {
   if (b.who) b.who.textContent = who;
   if (b.txt) b.txt.textContent = text;
   b.comm.classList.remove('show');
-  void b.comm.offsetWidth; // a style recalculation, so adding the class again replays the entrance
+  // A style recalculation, so adding the class again replays the entrance. Reading a computed
+  // style that does not depend on layout forces only that: a size such as offsetWidth would lay
+  // out the whole page inside the frame that raised the line, after its text changed.
+  void getComputedStyle(b.comm).opacity;
   b.comm.classList.add('show');
   clearTimeout(commTimer);
   commTimer = setTimeout(() => b.comm.classList.remove('show'), hideMs);

@@ -1,7 +1,8 @@
 // Synthesised sound effects and the crowd swell, built fresh on the shared audio context for every
-// call: nothing is cached, every noise burst gets a newly filled buffer, and the audio system
-// releases the nodes when their sources end. While the context is not running a sound is dropped
-// before anything is built. Any failure is swallowed: the sound is not heard and the game plays on.
+// call: nothing is reused, every noise burst plays a buffer of noise of its own, and the audio
+// system releases the nodes when their sources end. While the context is not running a sound is
+// dropped before anything is built. Any failure is swallowed: the sound is not heard and the game
+// plays on.
 import { S } from '../core/state.js';
 import { mulberry32 } from '../core/random.js';
 import { liveCtx } from './context.js';
@@ -35,6 +36,38 @@ function noiseBuffer(ac, d, fill) {
   return buf;
 }
 
+// Sounds start inside the frame that raises them (a hit, a throw, a commentary line), and filling
+// their noise there cost that frame up to a few milliseconds: the crowd swell alone is 86 400
+// samples, and a loop run a few times a minute is slow code to the engine. So each kind of noise
+// buffer (its length and envelope) has one spare, filled between frames and handed to the next
+// sound that needs it, which then queues the filling of the next spare. A spare is played once,
+// never reused: every burst still plays noise of its own.
+const spares = []; // { ac, d, fill, buf }: buf is null while the spare waits to be filled
+let refill = null; // the pending task that fills the missing spares
+
+// A freshly filled buffer of d seconds under fill's envelope: the spare when it is ready.
+function freshNoise(ac, d, fill) {
+  let spare = spares.find((s) => s.d === d && s.fill === fill);
+  if (!spare) {
+    spare = { ac, d, fill, buf: null };
+    spares.push(spare);
+  }
+  const buf = spare.ac === ac && spare.buf ? spare.buf : noiseBuffer(ac, d, fill);
+  spare.ac = ac;
+  spare.buf = null;
+  if (!refill) refill = setTimeout(fillSpares, 0);
+  return buf;
+}
+
+function fillSpares() {
+  refill = null;
+  try {
+    for (const s of spares) if (!s.buf) s.buf = noiseBuffer(s.ac, s.d, s.fill);
+  } catch (e) {
+    /* the next sound fills its own */
+  }
+}
+
 // Buffer source through a band-pass at f Hz (quality q, or the default) and a gain of v into out.
 function playNoise(ac, out, t, buf, f, v, q) {
   const src = ac.createBufferSource();
@@ -65,7 +98,7 @@ export function sfx(name) {
     out.connect(ac.destination);
     for (const v of voices) {
       if (v.kind === 'tone') tone(ac, out, t, v);
-      else playNoise(ac, out, t, noiseBuffer(ac, v.d, fillBurst), v.f, v.v);
+      else playNoise(ac, out, t, freshNoise(ac, v.d, fillBurst), v.f, v.v);
     }
   } catch (e) {
     /* not heard */
@@ -79,7 +112,7 @@ export function crowd(amount) {
     const ac = liveCtx();
     if (!ac) return;
     const { d, f, q, gain } = CROWD_SWELL;
-    const buf = noiseBuffer(ac, d, fillSwell);
+    const buf = freshNoise(ac, d, fillSwell);
     playNoise(ac, ac.destination, ac.currentTime, buf, f, gain * amount, q);
   } catch (e) {
     /* not heard */

@@ -39,17 +39,27 @@ export function mountLayers() {
     const ro = new ResizeObserver(() => layoutLayers());
     for (const k of ['top', 'bottom', 'comm', 'card', 'toggle']) if (el[k]) ro.observe(el[k]);
   }
-  // The controls shown or hidden, the card shown or hidden, a commentary line in or out.
-  const mo = new MutationObserver(() => layoutLayers());
+  // The controls shown or hidden, the card shown or hidden, a commentary line in or out. A new
+  // line replays the box's entrance by taking its class off and on again; that leaves the classes
+  // as they were, and measuring the panels for it would lay the page out inside the frame that
+  // raised the line (a change of the box's size reaches the resize observer above).
+  const mo = new MutationObserver(() => {
+    if (classState() !== laidOutFor) layoutLayers();
+  });
   for (const k of ['ui', 'comm', 'overlay']) mo.observe(el[k], { attributes: true, attributeFilter: ['class'] });
   layoutLayers();
 }
 
 const px = (v) => `${Math.round(v)}px`;
 
+// The classes of the observed elements when the layers were last placed.
+let laidOutFor = '';
+const classState = () => `${el.ui.className}|${el.comm.className}|${el.overlay.className}`;
+
 /** Measures the panels and places the layers for the window's current size. */
 export function layoutLayers() {
   if (!el) return;
+  laidOutFor = classState();
   const W = window.innerWidth;
   const H = window.innerHeight;
   const shown = !el.ui.classList.contains('off');
