@@ -336,4 +336,43 @@ describe('the frame loop', () => {
     assert.ok(after.T > before, 'frames go on after the fault');
     assert.equal(after.shifted, false, 'no shake offset stacked up');
   });
+
+  // A shift by a fraction of a pixel would make every copy of a window-sized layer a resampling.
+  test('a shaking field is shifted by whole device pixels, at pixel ratios 0.5 and 1.5', async () => {
+    const other = await launch({ seed: 7, clock: true, deviceScaleFactor: 1.5 });
+    try {
+      await other.context.addInitScript(() => {
+        window.MH_PROBE = {};
+      });
+      await other.goto(server.url);
+      await other.frames(5);
+      await freshPage();
+      for (const [game, dpr] of [[b, 0.5], [other, 1.5]]) {
+        await game.page.evaluate(() => {
+          const S = window.MH_PROBE.S;
+          const bg = S.sc.bg;
+          window.shifts = [];
+          // The backdrop is drawn inside the shift: its transform tells the shift in device pixels.
+          S.sc.bg = (t) => {
+            const m = S.g.getTransform();
+            window.shifts.push([m.a, m.e, m.f]);
+            S.shakeAmt = 3.7;
+            if (typeof bg === 'function') bg(t);
+          };
+          S.shakeAmt = 3.7;
+        });
+        await game.frames(12);
+        const shifts = await game.page.evaluate(() => window.shifts.splice(0));
+        assert.ok(shifts.length >= 10, `${dpr}: ${shifts.length} frames drawn`);
+        for (const [a, e, f] of shifts) {
+          assert.equal(a, dpr, 'the field keeps its pixel ratio');
+          assert.ok(Number.isInteger(e) && Number.isInteger(f), `${dpr}: shifted by ${e}, ${f} device px`);
+          assert.ok(Math.abs(e) <= 3.7 * dpr + 0.5 && Math.abs(f) <= 3.7 * dpr + 0.5, `${dpr}: shifted by ${e}, ${f} device px`);
+        }
+        assert.ok(shifts.some(([, e, f]) => e !== 0 || f !== 0), `${dpr}: the field shakes`);
+      }
+    } finally {
+      await other.close();
+    }
+  });
 });

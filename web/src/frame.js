@@ -116,7 +116,17 @@ function drawLayers(c, show3D) {
   const g = S.g;
   const sc = S.sc;
 
-  if (shaking()) g.translate(rnd(-S.shakeAmt, S.shakeAmt), rnd(-S.shakeAmt, S.shakeAmt));
+  if (shaking()) {
+    // The shift lands on whole device pixels: a fractional one would make every window-sized
+    // layer the frame copies (the backdrop's, the stage's) a resampling rather than a plain copy,
+    // which on a canvas drawn by the CPU took a shaking frame 20 to 30 ms longer. It is added to
+    // the transform in device pixels, as a translation by CSS pixels comes back a hair off the
+    // whole pixel at ratios such as 1.5.
+    const dx = Math.round(rnd(-S.shakeAmt, S.shakeAmt) * S.DPR);
+    const dy = Math.round(rnd(-S.shakeAmt, S.shakeAmt) * S.DPR);
+    const m = g.getTransform();
+    g.setTransform(m.a, m.b, m.c, m.d, m.e + dx, m.f + dy);
+  }
 
   let t0 = stamp();
   if (!show3D) {
