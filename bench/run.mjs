@@ -25,6 +25,7 @@ const plan = {
   windowRuns: quick ? 1 : 3,
   windowSecs: quick ? 5 : 10,
   longSecs: quick ? 60 : 300,
+  busySecs: quick ? 20 : 60,
 };
 const log = (s) => console.log(s);
 const started = Date.now();
@@ -149,7 +150,7 @@ if (!http.voPresent) notes.push('vo.js is not in the built tree yet: the through
 // --- the real window's own frames -----------------------------------------------------------------
 log(`# host: the real window's frames through the page's probe (${plan.windowRuns} sessions of each kind)`);
 const win = (await benchWindow({ builds: [buildDir], runs: plan.windowRuns + 1, secs: plan.windowSecs,
-  firstFrameBin: join(buildDir, 'bench/first-frame'), scenes: true, longSecs: plan.longSecs }))[buildDir];
+  firstFrameBin: join(buildDir, 'bench/first-frame'), scenes: true, longSecs: plan.longSecs, busySecs: plan.busySecs }))[buildDir];
 {
   const sum = (list, f) => summary(list.map(f).filter(Number.isFinite));
   for (const [kind, list] of [['2D', win.d2], ['3D', win.d3]]) {
@@ -183,6 +184,10 @@ const win = (await benchWindow({ builds: [buildDir], runs: plan.windowRuns + 1, 
   }
   const tripped = win.d3.filter((s) => s.round.lightModeTripped || (s.scenes || []).some((o) => o.round.lightModeTripped)).length;
   row('Host', 'Real window, 3D rounds: light mode tripped', `${tripped} of ${win.d3.length} sessions`, 'target', 'never', tripped ? 'missed' : 'met');
+  for (const l of win.busy2d) {
+    row('Host', `Real window, ${l.secs} s of 2D rounds with a throw every 0.7 s (hits, shakes, commentary): frame interval, median of the per-second medians (of their p95 ${ms1(l.gapP95)}; frame script time p95 ${ms1(l.scriptP95)})`,
+      ms1(l.gap), 'target', ms1(1000 / 60), Number.isFinite(l.gap) ? `${num(l.gap / (1000 / 60))}×` : 'n/a');
+  }
   for (const l of win.long) {
     row('Host', `Real window, ${l.secs / 60}-minute session of rounds with 3D on (${l.rounds} round${l.rounds === 1 ? "" : "s"}, a throw every 0.7 s): when light mode trips (frame interval in rounds ${ms1(l.gap)} at pixel ratio ${l.scale}; the light-mode watch's smoothed frame time at most ${ms1(l.emaMax)}, against its 34 ms line)`,
       l.tripped ? `after ${l.tripAt} s` : 'never', 'target', 'never', l.tripped ? 'missed' : 'met');

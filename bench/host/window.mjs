@@ -3,9 +3,10 @@
 // and without, the CPU share of the whole process tree on an untouched card, and exec to the first
 // page frame. Each build runs in a private Xvfb with a fresh data folder; a pointer moves over the
 // window while frames are measured, as a player's would (an untouched card rests).
-//   node bench/host/window.mjs [--secs N] [--runs N] [--scenes] [--only 2d|3d] [--long secs] [--json out.json] build-dir...
+//   node bench/host/window.mjs [--secs N] [--runs N] [--scenes] [--only 2d|3d] [--busy2d secs] [--long secs] [--json out.json] build-dir...
 // (--scenes: every scene's card and round too, after the first scene's, in the first session of
-// each kind; --long: one more session of rounds played back to back with the 3D backdrop on)
+// each kind; --busy2d: a session of rounds with throws, the 3D backdrop switched off; --long: one
+// more session of rounds played back to back with the 3D backdrop on)
 // (several build directories: measured interleaved, for a before and after on the same machine)
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
@@ -185,21 +186,31 @@ async function session(build, threeD, secs, scenes = false) {
 }
 
 /**
- * A player's session of `secs` seconds with the 3D backdrop on: rounds back to back on the first
- * scene, a throw about every 0.7 s (a click on the field throws toward it; between rounds a click
- * on "Start round" starts the next). Reports whether light mode tripped and when, how many rounds
- * ran, the medians of the frame interval and resolution in rounds, the highest smoothed frame time
- * of the light-mode watch there, and the whole trace.
+ * A player's session of `secs` seconds, with the 3D backdrop on (or switched off first in the
+ * settings when threeD is false): rounds back to back on the first scene, a throw about every
+ * 0.7 s (a click on the field throws toward it; between rounds a click on "Start round" starts the
+ * next). Reports whether light mode tripped and when, how many rounds ran, the medians of the
+ * frame interval (of its per-second median and 95th percentile), of the frame script time's 95th
+ * percentile and of the resolution in rounds, the highest smoothed frame time of the light-mode
+ * watch there, and the whole trace.
  */
-async function longSession(build, secs) {
+async function longSession(build, secs, threeD = true) {
   return withGame(build, async ({ display, win, cfg }) => {
-    const out = { secs, tripAt: null, rounds: 0, samples: 0, trace: [] }; // trace: by seconds since the start (traceRow)
+    const out = { secs, threeD, tripAt: null, rounds: 0, samples: 0, trace: [] }; // trace: by seconds since the start (traceRow)
     const aims = [[900, 330], [640, 464], [1000, 380], [640, 520], [820, 300], [640, 560]];
+    if (!threeD) {
+      for (const p of [SET_BTN, GL3D_BTN, SET_BTN]) {
+        x(display, 'mousemove', '--window', win, '--sync', String(p[0]), String(p[1]), 'click', '1');
+        await sleep(600);
+      }
+    }
     const t0 = Date.now();
     let k = 0;
     let seen = 0;
     let wasRunning = false;
     const gaps = [];
+    const gapP95s = [];
+    const scriptP95s = [];
     const scales = [];
     while (Date.now() - t0 < secs * 1000) {
       const [ax, ay] = aims[k++ % aims.length];
@@ -216,13 +227,17 @@ async function longSession(build, secs) {
       out.trace.push(traceRow(Math.round((Date.now() - t0) / 100) / 10, p));
       if (p.running && p.frames > 0) {
         gaps.push(p.gapP50);
+        gapP95s.push(p.gapP95);
+        scriptP95s.push(p.scriptP95);
         scales.push(p.scale);
         out.samples += 1;
       }
-      if (!p.gl && out.tripAt == null) out.tripAt = Math.round((Date.now() - t0) / 1000);
+      if (threeD && !p.gl && out.tripAt == null) out.tripAt = Math.round((Date.now() - t0) / 1000);
     }
     const med = (v) => (v.length ? v.slice().sort((a, b) => a - b)[v.length >> 1] : NaN);
     out.gap = med(gaps);
+    out.gapP95 = med(gapP95s);
+    out.scriptP95 = med(scriptP95s);
     // The light-mode watch's smoothed frame time at its highest in a round with 3D drawing (it
     // trips above 34 ms).
     out.emaMax = Math.max(0, ...out.trace.filter(([, running, gl]) => running && gl).map((t) => t[6]).filter(Number.isFinite));
@@ -250,9 +265,9 @@ async function firstFrame(build, ff) {
  * for exec to first frame, `runs - 1` (at least one) sessions each with the 3D backdrop and without.
  * Resolves to { [build]: { first: [ms], d3: [session], d2: [session] } }.
  */
-export async function benchWindow({ builds, runs = 3, secs = 8, firstFrameBin, scenes = false, kinds = ['3d', '2d'], longSecs = 0 }) {
+export async function benchWindow({ builds, runs = 3, secs = 8, firstFrameBin, scenes = false, kinds = ['3d', '2d'], longSecs = 0, busySecs = 0 }) {
   const results = {};
-  for (const b of builds) results[b] = { first: [], d3: [], d2: [], long: [] };
+  for (const b of builds) results[b] = { first: [], d3: [], d2: [], long: [], busy2d: [] };
   for (let r = 0; r < runs; r++) {
     for (const b of builds) results[b].first.push(await firstFrame(b, firstFrameBin));
   }
@@ -263,6 +278,7 @@ export async function benchWindow({ builds, runs = 3, secs = 8, firstFrameBin, s
       if (kinds.includes('2d')) results[b].d2.push(await session(b, false, secs, scenes && r === 0));
     }
   }
+  if (busySecs > 0) for (const b of builds) results[b].busy2d.push(await longSession(b, busySecs, false));
   if (longSecs > 0) for (const b of builds) results[b].long.push(await longSession(b, longSecs));
   return results;
 }
@@ -281,11 +297,12 @@ if (process.argv[1] && resolve(process.argv[1]) === resolve(new URL(import.meta.
   const jsonOut = opt('json', null);
   const kinds = opt('only', '3d,2d').split(',');
   const longSecs = Number(opt('long', 0));
+  const busySecs = Number(opt('busy2d', 0));
   const scenes = args.includes('--scenes');
   if (scenes) args.splice(args.indexOf('--scenes'), 1);
   const builds = args.map((a) => resolve(a));
   const firstFrameBin = resolve(builds[builds.length - 1], 'bench/first-frame');
-  const results = await benchWindow({ builds, runs, secs, firstFrameBin, scenes, kinds, longSecs });
+  const results = await benchWindow({ builds, runs, secs, firstFrameBin, scenes, kinds, longSecs, busySecs });
   const f = (v) => (Number.isFinite(v) ? v.toFixed(1) : '-');
   for (const b of builds) {
     const R = results[b];
@@ -305,6 +322,9 @@ if (process.argv[1] && resolve(process.argv[1]) === resolve(new URL(import.meta.
     }
   }
   for (const b of builds) {
+    for (const l of results[b].busy2d) {
+      console.log(`${b}: ${l.secs} s of 2D rounds with throws: interval ${f(l.gap)} / p95 ${f(l.gapP95)} ms, script p95 ${f(l.scriptP95)} ms`);
+    }
     for (const l of results[b].long) {
       console.log(`${b}: ${l.secs} s session, ${l.rounds} rounds: light mode ${l.tripped ? `tripped after ${l.tripAt} s` : 'never tripped'}; in rounds interval ${f(l.gap)} ms at scale ${l.scale}, smoothed at most ${f(l.emaMax)} ms`);
     }
