@@ -128,18 +128,22 @@ async function withGame(build, body) {
   }
 }
 
+/** Clicks the window's client point p and gives the page 0.6 s to answer. */
+async function clickAt(display, win, p) {
+  x(display, 'mousemove', '--window', win, '--sync', String(p[0]), String(p[1]), 'click', '1');
+  await sleep(600);
+}
+
+/** Flips the 3D backdrop's switch: the settings panel opened, the switch, the panel closed. */
+async function flip3D(display, win) {
+  for (const p of [SET_BTN, GL3D_BTN, SET_BTN]) await clickAt(display, win, p);
+}
+
 async function session(build, threeD, secs, scenes = false) {
   return withGame(build, async ({ display, win, cfg, game }) => {
     const out = {};
-    const click = async (p) => {
-      x(display, 'mousemove', '--window', win, '--sync', String(p[0]), String(p[1]), 'click', '1');
-      await sleep(600);
-    };
-    if (!threeD) {
-      await click(SET_BTN);
-      await click(GL3D_BTN);
-      await click(SET_BTN);
-    }
+    const click = (p) => clickAt(display, win, p);
+    if (!threeD) await flip3D(display, win);
     out.card = await measure(display, win, cfg, secs);
     // Untouched: the pointer off the field, nothing pressed.
     x(display, 'mousemove', '--window', win, '640', '120');
@@ -167,9 +171,7 @@ async function session(build, threeD, secs, scenes = false) {
           // until the probe sees 3D drawing.
           for (let tries = 0; tries < 3; tries++) {
             await sleep(1500);
-            await click(SET_BTN);
-            await click(GL3D_BTN);
-            await click(SET_BTN);
+            await flip3D(display, win);
             const t1 = Date.now();
             let p = null;
             while (Date.now() - t1 < 4000 && !(p && p.gl)) {
@@ -198,12 +200,7 @@ async function longSession(build, secs, threeD = true) {
   return withGame(build, async ({ display, win, cfg }) => {
     const out = { secs, threeD, tripAt: null, rounds: 0, samples: 0, trace: [] }; // trace: by seconds since the start (traceRow)
     const aims = [[900, 330], [640, 464], [1000, 380], [640, 520], [820, 300], [640, 560]];
-    if (!threeD) {
-      for (const p of [SET_BTN, GL3D_BTN, SET_BTN]) {
-        x(display, 'mousemove', '--window', win, '--sync', String(p[0]), String(p[1]), 'click', '1');
-        await sleep(600);
-      }
-    }
+    if (!threeD) await flip3D(display, win);
     const t0 = Date.now();
     let k = 0;
     let seen = 0;
